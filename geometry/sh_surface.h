@@ -16,8 +16,7 @@
 #include <vector>
 
 #include "geometry/sh_basis.h"
-
-class spherical_mesh;
+#include "geometry/spherical_mesh.h"
 
 class sh_surface {
 public:

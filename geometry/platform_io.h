@@ -1,0 +1,73 @@
+#ifndef KORVEL_GEOMETRY_PLATFORM_IO_H
+#define KORVEL_GEOMETRY_PLATFORM_IO_H
+
+// Small file and number layer for the text files of the geometry code.
+// Numbers are read and written with '.' as the decimal point whatever the
+// process locale is (Qt adopts the environment's locale at start-up).
+
+#include <clocale>
+#include <cstdio>
+#include <string>
+
+#include <locale.h>
+
+#if !defined(__STDC_LIB_EXT1__) && !defined(_WIN32)
+// The bounds-checked open of C11 Annex K, which glibc lacks: 0 on success,
+// otherwise an errno value with *file set to null.
+int fopen_s(FILE** file, const char* path, const char* mode);
+#endif
+
+// The process-wide "C" locale object (created once, never freed).
+locale_t c_numeric_locale();
+
+// Makes the calling thread format and parse numbers in the "C" locale for the
+// lifetime of the object, then restores what the thread had before.
+class c_numeric_scope {
+public:
+    c_numeric_scope();
+    ~c_numeric_scope();
+    c_numeric_scope(const c_numeric_scope&) = delete;
+    c_numeric_scope& operator=(const c_numeric_scope&) = delete;
+
+private:
+    locale_t previous;
+};
+
+// Parses the whole of text as a single-precision number in the "C" locale,
+// as the scanf conversion %e into a float does.  False when text is empty,
+// holds anything after the number, or overflows to infinity.
+bool parse_float_c(const char* text, float& value);
+
+// Parses the whole of text as a decimal int (optional sign).  False when text
+// is empty, holds anything else or does not fit.
+bool parse_int_c(const char* text, int& value);
+
+// Writes a file by way of a temporary file in the target's directory that is
+// renamed over the target only by commit().  Until then, and whenever a step
+// fails, the target stays as it was and the temporary file is removed.
+class replacing_file {
+public:
+    explicit replacing_file(const char* target_path);
+    ~replacing_file();
+    replacing_file(const replacing_file&) = delete;
+    replacing_file& operator=(const replacing_file&) = delete;
+
+    // The open temporary stream, or null when it could not be created.
+    FILE* stream() const { return file; }
+    // Flushes, syncs and closes the temporary file, then renames it over the
+    // target.  False on any failure, with error() telling why.
+    bool commit();
+    // Marks the content as failed: commit() will refuse.
+    void fail(const std::string& reason);
+    const std::string& error() const { return reason; }
+
+private:
+    void discard();
+
+    std::string target;
+    std::string temporary;
+    FILE* file = nullptr;
+    std::string reason;
+};
+
+#endif

@@ -1,0 +1,257 @@
+#include "geometry/sh_surface.h"
+
+#include <cmath>
+#include <limits>
+
+#include "geometry/spherical_harmonics.h"
+#include "geometry/spherical_mesh.h"
+
+namespace {
+
+constexpr double pi = 3.141592653589793;
+
+// out = basis_matrix · [xc yc zc] for a P×B column-major basis matrix.  The
+// basis matrix is streamed once, eight columns at a time, and the three output
+// columns stay in cache; this is several times faster than a general product
+// with only three right-hand columns, and allocates nothing.
+void basis_times_coefficients(const Eigen::MatrixXd& basis_matrix, const Eigen::MatrixXd& xc,
+                              const Eigen::MatrixXd& yc, const Eigen::MatrixXd& zc,
+                              Eigen::MatrixXd& out)
+{
+    const Eigen::Index n = basis_matrix.rows();
+    const Eigen::Index b = basis_matrix.cols();
+    out.setZero();
+    double* __restrict x0 = out.col(0).data();
+    double* __restrict x1 = out.col(1).data();
+    double* __restrict x2 = out.col(2).data();
+    const double* y = basis_matrix.data();
+    const double* cx = xc.data();
+    const double* cy = yc.data();
+    const double* cz = zc.data();
+
+    constexpr int block = 8;
+    Eigen::Index k = 0;
+    for (; k + block <= b; k += block) {
+        const double* col[block];
+        double c[block][3];
+        for (int u = 0; u < block; ++u) {
+            col[u] = y + (k + u) * n;
+            c[u][0] = cx[k + u];
+            c[u][1] = cy[k + u];
+            c[u][2] = cz[k + u];
+        }
+        for (Eigen::Index i = 0; i < n; ++i) {
+            double s0 = 0.0, s1 = 0.0, s2 = 0.0;
+            for (int u = 0; u < block; ++u) {
+                const double v = col[u][i];
+                s0 += v * c[u][0];
+                s1 += v * c[u][1];
+                s2 += v * c[u][2];
+            }
+            x0[i] += s0;
+            x1[i] += s1;
+            x2[i] += s2;
+        }
+    }
+    for (; k < b; ++k) {
+        const double* col = y + k * n;
+        const double c0 = cx[k], c1 = cy[k], c2 = cz[k];
+        for (Eigen::Index i = 0; i < n; ++i) {
+            const double v = col[i];
+            x0[i] += v * c0;
+            x1[i] += v * c1;
+            x2[i] += v * c2;
+        }
+    }
+}
+
+// a·b per row of two P×3 matrices: x and y terms first, then z.
+template <typename A, typename B>
+auto rows_dot(const A& a, const B& b)
+{
+    return a.col(0).array() * b.col(0).array() + a.col(1).array() * b.col(1).array() +
+           a.col(2).array() * b.col(2).array();
+}
+
+}  // namespace
+
+sh_surface::sh_surface(int L_max, int gdim, int mesh_id)
+    : name(),
+      dirty(true),
+      area(0.0),
+      volume(0.0),
+      reduced_volume(0.0),
+      reduced_bending_energy(0.0),
+      mean_curvature(0.0),
+      total_gaussian_curvature(0.0)
+{
+    basis = std::make_unique<sh_basis>(L_max, gdim);
+    mesh = std::make_unique<spherical_mesh>(L_max, mesh_id);
+    name = "untitled";
+    dirty = true;
+    allocate_grid();
+    set_unit_sphere();
+    update_mesh();
+}
+
+sh_surface::~sh_surface() = default;
+
+void sh_surface::set_unit_sphere()
+{
+    const Eigen::Index n = static_cast<Eigen::Index>(basis->L_max + 1) * (basis->L_max + 1);
+    xc.setZero(n, 1);
+    yc.setZero(n, 1);
+    zc.setZero(n, 1);
+    field_coefficients.resize(0, 0);
+    // x = -sin θ sin φ, y = -cos θ, z = sin θ cos φ, centred at the origin.
+    xc(1) = 1.0 / sh_normalization(1, -1);
+    yc(2) = -1.0 / sh_normalization(1, 0);
+    zc(3) = -1.0 / sh_normalization(1, 1);
+    component_names.clear();
+    component_names.push_back("x");
+    component_names.push_back("y");
+    component_names.push_back("z");
+    dirty = true;
+}
+
+void sh_surface::allocate_grid()
+{
+    const Eigen::Index p = static_cast<Eigen::Index>(basis->gdim) * basis->gdim;
+    X.resize(p, 3);
+    X_theta.resize(p, 3);
+    X_phi.resize(p, 3);
+    X_thetatheta.resize(p, 3);
+    X_phiphi.resize(p, 3);
+    X_thetaphi.resize(p, 3);
+    normal.resize(p, 3);
+    E.resize(p, 1);
+    F.resize(p, 1);
+    G.resize(p, 1);
+    L.resize(p, 1);
+    M.resize(p, 1);
+    N.resize(p, 1);
+    area_element.resize(p, 1);
+    X_dot_n.resize(p, 1);
+    H.resize(p, 1);
+    K.resize(p, 1);
+}
+
+void sh_surface::update_mesh()
+{
+    mesh->evaluate_surface(xc, yc, zc);
+}
+
+void sh_surface::compute_mesh_geometry()
+{
+    mesh->compute_geometry();
+}
+
+namespace {
+
+// Shared first step of the three computations.  Returns false (and leaves
+// the results as NaN) when the coefficients do not fit the basis, which only a
+// caller that resized them by hand can cause; reading past the basis would be
+// worse than a visibly wrong shape.
+bool prepare_grid_products(sh_surface& s)
+{
+    const Eigen::Index p = static_cast<Eigen::Index>(s.basis->gdim) * s.basis->gdim;
+    if (s.X.rows() != p || s.K.rows() != p) s.allocate_grid();
+    const Eigen::Index b = s.basis->Y.cols();
+    if (s.xc.rows() == b && s.yc.rows() == b && s.zc.rows() == b) return true;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (Eigen::MatrixXd* m : {&s.X, &s.X_theta, &s.X_phi, &s.X_thetatheta, &s.X_phiphi,
+                               &s.X_thetaphi, &s.E, &s.F, &s.G, &s.L, &s.M, &s.N, &s.normal,
+                               &s.area_element, &s.X_dot_n, &s.H, &s.K})
+        m->setConstant(nan);
+    s.area = s.volume = s.reduced_volume = s.reduced_bending_energy = s.mean_curvature =
+        s.total_gaussian_curvature = nan;
+    return false;
+}
+
+void grid_products(sh_surface& s, bool second_derivatives)
+{
+    const sh_basis& b = *s.basis;
+    basis_times_coefficients(b.Y, s.xc, s.yc, s.zc, s.X);
+    basis_times_coefficients(b.Y_theta, s.xc, s.yc, s.zc, s.X_theta);
+    basis_times_coefficients(b.Y_phi, s.xc, s.yc, s.zc, s.X_phi);
+    if (!second_derivatives) return;
+    basis_times_coefficients(b.Y_thetatheta, s.xc, s.yc, s.zc, s.X_thetatheta);
+    basis_times_coefficients(b.Y_phiphi, s.xc, s.yc, s.zc, s.X_phiphi);
+    basis_times_coefficients(b.Y_thetaphi, s.xc, s.yc, s.zc, s.X_thetaphi);
+}
+
+// E, F, G, W and the normal (X_theta × X_phi) / W.
+void first_form_and_normal(sh_surface& s)
+{
+    auto& E = s.E;
+    auto& F = s.F;
+    auto& G = s.G;
+    const auto& X_theta = s.X_theta;
+    const auto& X_phi = s.X_phi;
+    auto& area_element = s.area_element;
+    auto& normal = s.normal;
+    E.array() = rows_dot(X_theta, X_theta);
+    F.array() = rows_dot(X_theta, X_phi);
+    G.array() = rows_dot(X_phi, X_phi);
+    area_element.array() = (E.array() * G.array() - F.array() * F.array()).sqrt();
+    const auto tx = X_theta.col(0).array(), ty = X_theta.col(1).array(),
+               tz = X_theta.col(2).array();
+    const auto px = X_phi.col(0).array(), py = X_phi.col(1).array(), pz = X_phi.col(2).array();
+    const auto w = area_element.array();
+    normal.col(0).array() = (ty * pz - tz * py) / w;
+    normal.col(1).array() = (tz * px - tx * pz) / w;
+    normal.col(2).array() = (tx * py - ty * px) / w;
+}
+
+// L, M, N and H = -(EN + GL - 2FM) / (2(EG - F²)), the numerator negated whole.
+void second_form_and_mean_curvature(sh_surface& s)
+{
+    s.L.array() = rows_dot(s.X_thetatheta, s.normal);
+    s.M.array() = rows_dot(s.X_thetaphi, s.normal);
+    s.N.array() = rows_dot(s.X_phiphi, s.normal);
+    const auto E = s.E.array(), F = s.F.array(), G = s.G.array();
+    const auto L = s.L.array(), M = s.M.array(), N = s.N.array();
+    s.H.array() = -(E * N + G * L - 2.0 * F * M) / (2.0 * (E * G - F * F));
+}
+
+}  // namespace
+
+void sh_surface::compute_geometry()
+{
+    if (!prepare_grid_products(*this)) return;
+    grid_products(*this, true);
+    first_form_and_normal(*this);
+    second_form_and_mean_curvature(*this);
+    X_dot_n.array() = rows_dot(X, normal);
+
+    const auto w = basis->weights.array();
+    const auto W = area_element.array();
+    volume = std::abs((w * X_dot_n.array() * W).sum() / 3.0);
+    area = (w * W).sum();
+    K.array() = (L.array() * N.array() - M.array() * M.array()) /
+                (E.array() * G.array() - F.array() * F.array());
+
+    mean_curvature = (H.array() * w * W).sum() / area;
+    total_gaussian_curvature = (K.array() * w * W).sum() / 4.0 / pi;
+    reduced_bending_energy = ((4.0 * H.array()) * H.array() * w * W).sum() / 16.0 / pi;
+    const double a = area / 4.0 / pi;
+    reduced_volume = volume / (4.1887902047863905 * std::sqrt(a * a * a));
+    dirty = false;
+}
+
+void sh_surface::compute_mean_curvature()
+{
+    if (!prepare_grid_products(*this)) return;
+    grid_products(*this, true);
+    first_form_and_normal(*this);
+    second_form_and_mean_curvature(*this);
+}
+
+void sh_surface::compute_volume()
+{
+    if (!prepare_grid_products(*this)) return;
+    grid_products(*this, false);
+    first_form_and_normal(*this);
+    X_dot_n.array() = rows_dot(X, normal);
+    volume = std::abs((basis->weights.array() * X_dot_n.array() * area_element.array()).sum() / 3.0);
+}

@@ -1,0 +1,312 @@
+// The *.shp3 shape file: three header lines, a tab-separated names line and
+// one row of "%e" values per coefficient, x, y, z and then the scalar fields.
+
+#include "geometry/sh_surface.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "geometry/numeric_toolbox.h"
+#include "geometry/platform_io.h"
+
+namespace {
+
+// Limits that keep a typing error in a header from asking for huge memory.
+// The system's own degrees stay far below the first; the second bounds the
+// scalar-field matrix at about 40 MB at degree 70.
+constexpr int max_file_lmax = 1000;
+constexpr int max_components = 1000;
+// No number written by "%e" comes near this; longer tokens are not numbers.
+constexpr std::size_t max_number_length = 128;
+
+bool is_space(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Buffered character reader that counts lines for the messages.
+class text_reader {
+public:
+    explicit text_reader(FILE* file) : file_(file) {}
+
+    int peek()
+    {
+        if (pos_ == len_ && !fill()) return EOF;
+        return static_cast<unsigned char>(buffer_[pos_]);
+    }
+    int get()
+    {
+        const int c = peek();
+        if (c != EOF) {
+            ++pos_;
+            if (c == '\n') ++line_;
+        }
+        return c;
+    }
+    void skip_space()
+    {
+        while (is_space(peek())) get();
+    }
+    // Skips blanks, tabs and CRs; true when the line ends here (LF consumed).
+    bool rest_of_line_blank()
+    {
+        int c;
+        while ((c = peek()) == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f') get();
+        if (c == '\n') {
+            get();
+            return true;
+        }
+        return false;
+    }
+    bool match(const char* literal)
+    {
+        for (; *literal; ++literal)
+            if (get() != static_cast<unsigned char>(*literal)) return false;
+        return true;
+    }
+    // A run of non-space characters, at most limit of them kept; false at the
+    // end of the file.  too_long tells whether characters were dropped.
+    bool token(std::string& out, std::size_t limit, bool& too_long)
+    {
+        skip_space();
+        out.clear();
+        too_long = false;
+        if (peek() == EOF) return false;
+        while (peek() != EOF && !is_space(peek())) {
+            const int c = get();
+            if (out.size() < limit)
+                out.push_back(static_cast<char>(c));
+            else
+                too_long = true;
+        }
+        return true;
+    }
+    // Everything up to and including the next line feed (or the end).
+    std::string line()
+    {
+        std::string out;
+        int c;
+        while ((c = get()) != EOF) {
+            out.push_back(static_cast<char>(c));
+            if (c == '\n') break;
+        }
+        return out;
+    }
+    bool failed() const { return std::ferror(file_) != 0; }
+    int line_number() const { return line_; }
+
+private:
+    bool fill()
+    {
+        pos_ = 0;
+        len_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+        return len_ > 0;
+    }
+
+    FILE* file_;
+    char buffer_[1 << 16];
+    std::size_t pos_ = 0;
+    std::size_t len_ = 0;
+    int line_ = 1;
+};
+
+enum class header_status { ok, malformed, out_of_int_range };
+
+// One header line "<label> = <int>", then any white space (blank lines, and
+// leading blanks of the next line) as the scanf format with "\n" skips.
+header_status read_header_line(text_reader& in, const char* label, int& value)
+{
+    if (!in.match(label)) return header_status::malformed;
+    while (in.peek() == ' ' || in.peek() == '\t') in.get();
+    if (in.get() != '=') return header_status::malformed;
+    while (in.peek() == ' ' || in.peek() == '\t') in.get();
+    std::string digits;
+    if (in.peek() == '+' || in.peek() == '-') digits.push_back(static_cast<char>(in.get()));
+    bool any_digit = false;
+    while (in.peek() >= '0' && in.peek() <= '9') {
+        any_digit = true;
+        const int c = in.get();
+        if (digits.size() < 32) digits.push_back(static_cast<char>(c));
+    }
+    if (!any_digit || !in.rest_of_line_blank()) return header_status::malformed;
+    if (!parse_int_c(digits.c_str(), value)) return header_status::out_of_int_range;
+    in.skip_space();
+    return header_status::ok;
+}
+
+std::string quoted_excerpt(const std::string& text)
+{
+    const std::size_t shown = 24;
+    if (text.size() <= shown) return "\"" + text + "\"";
+    return "\"" + text.substr(0, shown) + "...\"";
+}
+
+bool fail_with(std::string* error, const std::string& reason)
+{
+    if (error) *error = reason;
+    return false;
+}
+
+}  // namespace
+
+bool sh_surface::read_shp3(const char* path, std::string* error)
+{
+    FILE* file = nullptr;
+    if (!path || fopen_s(&file, path, "r") != 0 || !file)
+        return fail_with(error, "cannot open the file for reading");
+
+    struct closer {
+        FILE* f;
+        ~closer() { std::fclose(f); }
+    } close_at_return{file};
+    text_reader in(file);
+
+    if (in.peek() == EOF)
+        return fail_with(error, in.failed() ? "the file cannot be read" : "the file is empty");
+
+    int n_shapes = 0;
+    if (read_header_line(in, "n_shapes", n_shapes) == header_status::malformed)
+        return fail_with(error, "line 1 is not of the form \"n_shapes = <number>\"");
+
+    int file_lmax = 0;
+    const header_status lmax_status = read_header_line(in, "L_max", file_lmax);
+    if (lmax_status == header_status::malformed)
+        return fail_with(error, "line 2 is not of the form \"L_max = <number>\"");
+    if (lmax_status != header_status::ok || file_lmax < 0 || file_lmax > max_file_lmax)
+        return fail_with(error, "L_max in the file is out of range (0 to " +
+                                    std::to_string(max_file_lmax) + ")");
+    std::cout << "Found shape with L_max = " << file_lmax << std::endl;
+
+    int n_components = 0;
+    const header_status components_status = read_header_line(in, "n_components", n_components);
+    if (components_status == header_status::malformed)
+        return fail_with(error, "line 3 is not of the form \"n_components = <number>\"");
+    if (components_status != header_status::ok || n_components < 3 ||
+        n_components > max_components)
+        return fail_with(error, "n_components in the file is out of range (3 to " +
+                                    std::to_string(max_components) + ")");
+
+    // The names line is read whole; a CR before its LF is dropped so that CR LF
+    // files read like LF files.  The last name keeps the LF.
+    std::string names_line = in.line();
+    if (names_line.empty()) return fail_with(error, "the names line is missing");
+    if (names_line.size() >= 2 && names_line[names_line.size() - 2] == '\r' &&
+        names_line.back() == '\n')
+        names_line.erase(names_line.size() - 2, 1);
+    std::vector<std::string> names;
+    split_string(names_line, names, "\t");
+    // n_components decides the columns; names are cut or padded to match.
+    const std::size_t wanted = static_cast<std::size_t>(n_components);
+    if (names.size() > wanted) names.resize(wanted);
+    static const char* const coordinate_names[3] = {"x", "y", "z"};
+    while (names.size() < wanted) {
+        const std::size_t i = names.size();
+        names.push_back(i < 3 ? std::string(coordinate_names[i])
+                              : "field_" + std::to_string(i - 2));
+    }
+
+    const int L = basis->L_max;
+    const Eigen::Index n = static_cast<Eigen::Index>(L + 1) * (L + 1);
+    const Eigen::Index n_file = static_cast<Eigen::Index>(file_lmax + 1) * (file_lmax + 1);
+    const int n_fields = n_components - 3;
+    Eigen::MatrixXd new_xc = Eigen::MatrixXd::Zero(n, 1);
+    Eigen::MatrixXd new_yc = Eigen::MatrixXd::Zero(n, 1);
+    Eigen::MatrixXd new_zc = Eigen::MatrixXd::Zero(n, 1);
+    Eigen::MatrixXd new_fields;
+    if (n_fields > 0) new_fields.setZero(n, n_fields);
+
+    Eigen::Index rows_to_read;
+    if (file_lmax > L) {
+        std::cout << "L_max in file larger than current L_max -- truncating (possible loss of "
+                     "shape data)"
+                  << std::endl;
+        rows_to_read = n;
+    } else {
+        std::cout << "L_max in file smaller than current L_max -- padding with zero amplitudes"
+                  << std::endl;
+        rows_to_read = n_file;
+    }
+
+    // Values may be separated by any white space; only their count places
+    // them.  Each is parsed in single precision and widened, as the format
+    // has always been read.
+    std::string token;
+    bool too_long = false;
+    for (Eigen::Index k = 0; k < rows_to_read; ++k) {
+        for (int c = 0; c < n_components; ++c) {
+            if (!in.token(token, max_number_length, too_long)) {
+                if (in.failed()) return fail_with(error, "the file cannot be read");
+                return fail_with(error, "the file ends in coefficient row " +
+                                            std::to_string(k + 1) + " of " +
+                                            std::to_string(rows_to_read));
+            }
+            float value = 0.0f;
+            if (too_long || !parse_float_c(token.c_str(), value))
+                return fail_with(error, "line " + std::to_string(in.line_number()) + ": " +
+                                            quoted_excerpt(token) + " is not a number");
+            const double widened = static_cast<double>(value);
+            if (c == 0)
+                new_xc(k) = widened;
+            else if (c == 1)
+                new_yc(k) = widened;
+            else if (c == 2)
+                new_zc(k) = widened;
+            else
+                new_fields(k, c - 3) = widened;
+        }
+    }
+    if (in.failed()) return fail_with(error, "the file cannot be read");
+
+    xc.swap(new_xc);
+    yc.swap(new_yc);
+    zc.swap(new_zc);
+    field_coefficients.swap(new_fields);
+    if (n_fields == 0) field_coefficients.resize(0, 0);
+    component_names.swap(names);
+    dirty = true;
+    if (error) error->clear();
+    return true;
+}
+
+bool sh_surface::write_shp3(const char* path, std::string* error) const
+{
+    const int L = basis->L_max;
+    const Eigen::Index n = static_cast<Eigen::Index>(L + 1) * (L + 1);
+    if (xc.rows() < n || yc.rows() < n || zc.rows() < n)
+        return fail_with(error, "the coefficients do not match the surface's degree");
+    // One column per name beyond the third, as far as columns exist.
+    const Eigen::Index named_fields =
+        component_names.size() > 3 ? static_cast<Eigen::Index>(component_names.size() - 3) : 0;
+    const Eigen::Index n_fields = std::min(named_fields, field_coefficients.cols());
+
+    replacing_file out(path);
+    FILE* f = out.stream();
+    if (!f) return fail_with(error, out.error());
+
+    bool ok = true;
+    {
+        c_numeric_scope c_numbers;
+        ok = ok && std::fprintf(f, "n_shapes = %d\n", 1) >= 0;
+        ok = ok && std::fprintf(f, "L_max = %d\n", L) >= 0;
+        ok = ok && std::fprintf(f, "n_components = %d\n", static_cast<int>(3 + n_fields)) >= 0;
+        ok = ok && std::fputs("x\ty\tz", f) >= 0;
+        for (Eigen::Index j = 0; ok && j < n_fields; ++j)
+            ok = std::fprintf(f, "\t%s", component_names[3 + j].c_str()) >= 0;
+        ok = ok && std::fputs("\n", f) >= 0;
+        for (Eigen::Index k = 0; ok && k < n; ++k) {
+            ok = std::fprintf(f, "%e\t%e\t%e", xc(k), yc(k), zc(k)) >= 0;
+            // Field rows beyond a lent matrix's own are zero amplitudes.
+            for (Eigen::Index j = 0; ok && j < n_fields; ++j)
+                ok = std::fprintf(f, "\t%e",
+                                  k < field_coefficients.rows() ? field_coefficients(k, j) : 0.0) >= 0;
+            ok = ok && std::fputs("\n", f) >= 0;
+        }
+    }
+    if (!ok) out.fail("writing failed");
+    if (!out.commit()) return fail_with(error, out.error());
+    if (error) error->clear();
+    return true;
+}
