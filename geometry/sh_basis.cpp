@@ -1,5 +1,49 @@
 #include "geometry/sh_basis.h"
 
-sh_basis::sh_basis(int L_max_, int gdim_) : gdim(gdim_), L_max(L_max_) {}
-sh_basis::~sh_basis() {}
-void sh_basis::build() {}
+#include "geometry/gauss_legendre.h"
+#include "geometry/numeric_toolbox.h"
+#include "geometry/spherical_harmonics.h"
+
+#include <algorithm>
+
+sh_basis::sh_basis(int L_max_, int gdim_)
+    : gdim(gdim_), L_max(L_max_)
+{
+    build();
+}
+
+sh_basis::~sh_basis()
+{
+    for (Eigen::MatrixXd* m : {&phi_nodes, &theta_nodes, &theta_weights, &phi_weights, &phi_grid, &theta_grid,
+                               &weights, &Y, &Y_phi, &Y_theta, &Y_thetatheta, &Y_phiphi, &Y_thetaphi})
+        m->resize(0, 0);
+}
+
+void sh_basis::build()
+{
+    // Sizes that cannot be built become the nearest ones that can (an empty
+    // grid, degree 0), so the record never claims more than its matrices hold.
+    gdim = std::max(gdim, 0);
+    L_max = std::max(L_max, 0);
+
+    theta_nodes.resize(gdim, 1);
+    theta_weights.resize(gdim, 1);
+    phi_nodes.resize(gdim, 1);
+    phi_weights.resize(gdim, 1);
+    gauss_legendre(0.0, 3.141592653589793, theta_nodes, theta_weights);
+    gauss_legendre(0.0, 6.283185307179586, phi_nodes, phi_weights);
+
+    meshgrid(phi_nodes, theta_nodes, phi_grid, theta_grid);
+
+    {
+        Eigen::MatrixXd wphi, wtheta;
+        meshgrid(phi_weights, theta_weights, wphi, wtheta);
+        const unsigned points = static_cast<unsigned>(gdim) * static_cast<unsigned>(gdim);
+        flatten_matrix(wphi, points, 1);
+        flatten_matrix(wtheta, points, 1);
+        weights = wtheta.cwiseProduct(wphi);
+    }
+
+    // One pass over the degrees, equal to the six table-based operations.
+    sh_basis_matrices(L_max, phi_grid, theta_grid, Y, Y_phi, Y_phiphi, Y_theta, Y_thetaphi, Y_thetatheta);
+}

@@ -53,4 +53,11 @@ void sh_basis_dtheta_dphi(int L, const Eigen::MatrixXd& phi, const Eigen::Matrix
 void sh_basis_dtheta2(int L, const Eigen::MatrixXd& phi, const Eigen::MatrixXd& theta,
                       const Eigen::MatrixXd& D, Eigen::MatrixXd& Y_thetatheta);
 
+// All six basis matrices at once, equal to the six calls above in turn but
+// without their n × (L+1)(L+2)/2 tables; the fast path for building bases.
+void sh_basis_matrices(int L, const Eigen::MatrixXd& phi, const Eigen::MatrixXd& theta,
+                       Eigen::MatrixXd& Y, Eigen::MatrixXd& Y_phi, Eigen::MatrixXd& Y_phiphi,
+                       Eigen::MatrixXd& Y_theta, Eigen::MatrixXd& Y_thetaphi,
+                       Eigen::MatrixXd& Y_thetatheta);
+
 #endif
