@@ -1,0 +1,452 @@
+#include "shell/session_blocks.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+#include <Eigen/Dense>
+
+#include "geometry/sh_basis.h"
+#include "geometry/sh_surface.h"
+#include "geometry/spherical_mesh.h"
+#include "shell/shell_object.h"
+
+namespace {
+
+using Eigen::Index;
+using Eigen::MatrixXd;
+
+// Largest basis table (rows × columns) a block may ask for; the largest the
+// program itself uses is 3600 × 5041.
+constexpr double max_table_elements = 1e8;
+// Vertex counts of the built-in meshes, ids 1..6.
+constexpr int mesh_vertex_counts[6] = {162, 642, 900, 2562, 10000, 10242};
+constexpr int max_field_columns = 100000;
+constexpr int max_component_names = 100000;
+
+// ---- writing -------------------------------------------------------------------
+
+void write_matrix(std::ostream& os, const MatrixXd& m) {
+    os << static_cast<std::int64_t>(m.rows()) << std::endl;
+    os << static_cast<std::int64_t>(m.cols()) << std::endl;
+    for (Index r = 0; r < m.rows(); ++r)
+        for (Index c = 0; c < m.cols(); ++c) os << m(r, c) << std::endl;
+}
+
+bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// A name is read back as one token: blanks inside it become '_' (a trailing
+// line break is written as it stands and read back without it), and a name
+// with nothing visible is written as "_".
+std::string name_as_token(const std::string& name) {
+    std::size_t end = name.size();
+    while (end > 0 && is_blank(name[end - 1])) --end;
+    if (end == 0) return "_";
+    std::string token = name;
+    for (std::size_t i = 0; i < end; ++i)
+        if (is_blank(token[i])) token[i] = '_';
+    return token;
+}
+
+// ---- reading -------------------------------------------------------------------
+
+struct block_reader {
+    std::istream& is;
+    std::string error;
+
+    explicit block_reader(std::istream& in) : is(in) {}
+
+    bool fail(const std::string& why) {
+        if (error.empty()) error = why;
+        return false;
+    }
+
+    bool token(std::string& t, const char* what) {
+        if (!(is >> t)) return fail(std::string("missing ") + what);
+        return true;
+    }
+
+    bool label(const char* what) {
+        std::string skipped;
+        return token(skipped, what);
+    }
+
+    bool integer(long long& v, const char* what) {
+        std::string t;
+        if (!token(t, what)) return false;
+        errno = 0;
+        char* end = nullptr;
+        v = std::strtoll(t.c_str(), &end, 10);
+        if (end == t.c_str() || *end != '\0' || errno == ERANGE)
+            return fail(std::string("not an integer for ") + what + ": \"" + t + "\"");
+        return true;
+    }
+
+    bool int32(int& v, const char* what) {
+        long long x = 0;
+        if (!integer(x, what)) return false;
+        if (x < INT_MIN || x > INT_MAX) return fail(std::string("out of range: ") + what);
+        v = static_cast<int>(x);
+        return true;
+    }
+
+    // Accepts what the writer produces for every double, "inf" and "nan" included.
+    bool real(double& v, const char* what) {
+        std::string t;
+        if (!token(t, what)) return false;
+        char* end = nullptr;
+        v = std::strtod(t.c_str(), &end);
+        if (end == t.c_str() || *end != '\0')
+            return fail(std::string("not a number for ") + what + ": \"" + t + "\"");
+        return true;
+    }
+
+    bool dimensions(int& rows, int& cols, const char* what) {
+        rows = 0;
+        cols = 0;
+        if (!int32(rows, what) || !int32(cols, what)) return false;
+        if (rows < 0 || cols < 0) return fail(std::string("negative size of ") + what);
+        return true;
+    }
+
+    bool values(MatrixXd& m, int rows, int cols, const char* what) {
+        m.resize(rows, cols);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                if (!real(m(r, c), what)) return false;
+        return true;
+    }
+};
+
+std::string describe(const char* what, long long got, long long expected) {
+    std::ostringstream s;
+    s << what << ": " << got << " where " << expected << " belongs";
+    return s.str();
+}
+
+struct basis_block {
+    int gdim = 0;
+    int L_max = 0;
+};
+
+struct mesh_block {
+    int mesh_id = 0;
+    int L_max = 0;
+};
+
+struct surface_block {
+    basis_block basis;
+    mesh_block mesh;
+    MatrixXd xc, yc, zc, field_coefficients;
+    std::vector<std::string> component_names;
+};
+
+bool parse_basis(block_reader& in, basis_block& b) {
+    if (!in.int32(b.gdim, "gdim") || !in.int32(b.L_max, "basis L_max")) return false;
+    if (b.gdim < 1) return in.fail(describe("grid dimension below 1", b.gdim, 1));
+    if (b.L_max < 1) return in.fail(describe("basis degree below 1", b.L_max, 1));
+    const double elements = double(b.gdim) * b.gdim * (double(b.L_max) + 1) * (b.L_max + 1);
+    if (elements > max_table_elements) return in.fail("basis too large for this program");
+    return true;
+}
+
+bool parse_mesh(block_reader& in, mesh_block& m) {
+    if (!in.int32(m.mesh_id, "mesh id") || !in.int32(m.L_max, "mesh L_max")) return false;
+    if (m.mesh_id < 1 || m.mesh_id > 6) return in.fail(describe("unknown mesh id", m.mesh_id, 2));
+    if (m.L_max < 1) return in.fail(describe("mesh degree below 1", m.L_max, 1));
+    const double elements =
+        double(mesh_vertex_counts[m.mesh_id - 1]) * (double(m.L_max) + 1) * (m.L_max + 1);
+    if (elements > max_table_elements) return in.fail("mesh basis too large for this program");
+    return true;
+}
+
+bool parse_coefficients(block_reader& in, MatrixXd& m, int n, const char* what) {
+    int rows = 0, cols = 0;
+    if (!in.dimensions(rows, cols, what)) return false;
+    if (rows != n) return in.fail(describe((std::string("rows of ") + what).c_str(), rows, n));
+    if (cols != 1) return in.fail(describe((std::string("columns of ") + what).c_str(), cols, 1));
+    return in.values(m, rows, cols, what);
+}
+
+bool parse_surface(block_reader& in, surface_block& s) {
+    if (!parse_basis(in, s.basis)) return false;
+    if (!parse_mesh(in, s.mesh)) return false;
+    if (s.mesh.L_max != s.basis.L_max)
+        return in.fail(describe("mesh degree", s.mesh.L_max, s.basis.L_max));
+    const int n = (s.basis.L_max + 1) * (s.basis.L_max + 1);
+    if (!parse_coefficients(in, s.xc, n, "xc") || !parse_coefficients(in, s.yc, n, "yc") ||
+        !parse_coefficients(in, s.zc, n, "zc"))
+        return false;
+
+    int rows = 0, cols = 0;
+    if (!in.dimensions(rows, cols, "scalar-field coefficients")) return false;
+    if (rows == 0 && cols == 0) {
+        s.field_coefficients.resize(0, 0);
+    } else {
+        if (rows != n) return in.fail(describe("rows of the scalar-field coefficients", rows, n));
+        if (cols > max_field_columns) return in.fail("too many scalar-field columns");
+        if (!in.values(s.field_coefficients, rows, cols, "scalar-field coefficients"))
+            return false;
+        if (cols == 0) s.field_coefficients.resize(0, 0);
+    }
+
+    long long count = 0;
+    if (!in.integer(count, "component name count")) return false;
+    const long long expected = 3 + s.field_coefficients.cols();
+    if (count != expected) return in.fail(describe("component name count", count, expected));
+    if (count > max_component_names) return in.fail("too many component names");
+    s.component_names.resize(static_cast<std::size_t>(count));
+    for (std::string& name : s.component_names)
+        if (!in.token(name, "component name")) return false;
+    return true;
+}
+
+void apply_basis(const basis_block& b, sh_basis& basis) {
+    // Rebuilding from unchanged sizes would give the same record.
+    if (basis.gdim == b.gdim && basis.L_max == b.L_max && basis.Y.rows() == b.gdim * b.gdim) return;
+    basis.gdim = b.gdim;
+    basis.L_max = b.L_max;
+    basis.build();
+}
+
+void apply_mesh(const mesh_block& m, spherical_mesh& mesh) {
+    mesh.set_up(m.L_max, m.mesh_id);
+    mesh.compute_geometry();
+}
+
+void apply_surface(const surface_block& s, sh_surface& surface) {
+    apply_basis(s.basis, *surface.basis);
+    apply_mesh(s.mesh, *surface.mesh);
+    surface.xc = s.xc;
+    surface.yc = s.yc;
+    surface.zc = s.zc;
+    surface.field_coefficients = s.field_coefficients;
+    surface.component_names = s.component_names;
+    surface.allocate_grid();
+    surface.dirty = true;
+    surface.update_mesh();
+    surface.compute_geometry();
+}
+
+void report_failure(std::istream& is, block_reader& in, std::string* error) {
+    is.setstate(std::ios::failbit);
+    if (error) *error = in.error.empty() ? std::string("unreadable block") : in.error;
+}
+
+constexpr int legacy_version_limit = 1000;
+
+struct shell_block {
+    int version = 0;
+    surface_block midplane, undeformed, expression;
+    double fold1_values[19] = {};
+    int fold1_ints[4] = {};
+    double fold2_values[12] = {};
+    int fold2_ints[3] = {};
+    MatrixXd thickness;
+};
+
+bool parse_shell(block_reader& in, shell_block& b) {
+    if (!in.label("version label") || !in.int32(b.version, "shell version")) return false;
+    if (!in.label("midplane_surface label") || !parse_surface(in, b.midplane)) return false;
+    if (!in.label("undeformed_surface label") || !parse_surface(in, b.undeformed)) return false;
+    if (!in.label("expression_field_surface label") || !parse_surface(in, b.expression))
+        return false;
+    for (double& v : b.fold1_values)
+        if (!in.real(v, "material or fold 1 parameter")) return false;
+    for (int& v : b.fold1_ints)
+        if (!in.int32(v, "expression degree or fold 1 index")) return false;
+    if (b.version > legacy_version_limit) {
+        for (double& v : b.fold2_values)
+            if (!in.real(v, "fold 2 parameter")) return false;
+        for (int& v : b.fold2_ints)
+            if (!in.int32(v, "fold 2 index")) return false;
+    }
+    if (!in.label("Thickness_field_ label")) return false;
+    int rows = 0, cols = 0;
+    if (!in.dimensions(rows, cols, "thickness field")) return false;
+    const int n = (b.midplane.basis.L_max + 1) * (b.midplane.basis.L_max + 1);
+    if (rows != n) return in.fail(describe("rows of the thickness field", rows, n));
+    if (cols != 1) return in.fail(describe("columns of the thickness field", cols, 1));
+    if (!in.values(b.thickness, rows, cols, "thickness field")) return false;
+
+    // The three surfaces share one grid, and the two shapes one degree.
+    if (b.undeformed.basis.gdim != b.midplane.basis.gdim ||
+        b.expression.basis.gdim != b.midplane.basis.gdim)
+        return in.fail("the three surfaces do not share one grid dimension");
+    if (b.undeformed.basis.L_max != b.midplane.basis.L_max)
+        return in.fail(describe("degree of undeformed_surface", b.undeformed.basis.L_max,
+                                b.midplane.basis.L_max));
+    if (b.fold1_ints[0] != b.expression.basis.L_max)
+        return in.fail(describe("expression_lmax", b.fold1_ints[0], b.expression.basis.L_max));
+    const int fields = static_cast<int>(b.expression.field_coefficients.cols());
+    const int* indices[6] = {&b.fold1_ints[1], &b.fold1_ints[2], &b.fold1_ints[3],
+                             &b.fold2_ints[0], &b.fold2_ints[1], &b.fold2_ints[2]};
+    const int checked = b.version > legacy_version_limit ? 6 : 3;
+    for (int k = 0; k < checked; ++k)
+        if (*indices[k] < -1 || *indices[k] >= fields)
+            return in.fail(describe("scalar-field index", *indices[k], -1));
+    return true;
+}
+
+}  // namespace
+
+// ---- basis and mesh blocks ----------------------------------------------------------
+
+std::ostream& write_sh_basis_block(std::ostream& os, const sh_basis& basis) {
+    os << basis.gdim << std::endl;
+    os << basis.L_max << std::endl;
+    return os;
+}
+
+std::istream& read_sh_basis_block(std::istream& is, sh_basis& basis, std::string* error) {
+    block_reader in(is);
+    basis_block b;
+    if (!parse_basis(in, b)) {
+        report_failure(is, in, error);
+        return is;
+    }
+    apply_basis(b, basis);
+    return is;
+}
+
+std::ostream& write_spherical_mesh_block(std::ostream& os, const spherical_mesh& mesh) {
+    os << mesh.mesh_id << std::endl;
+    os << mesh.L_max << std::endl;
+    return os;
+}
+
+std::istream& read_spherical_mesh_block(std::istream& is, spherical_mesh& mesh,
+                                        std::string* error) {
+    block_reader in(is);
+    mesh_block m;
+    if (!parse_mesh(in, m)) {
+        report_failure(is, in, error);
+        return is;
+    }
+    apply_mesh(m, mesh);
+    return is;
+}
+
+// ---- surface block --------------------------------------------------------------------
+
+std::ostream& write_sh_surface_block(std::ostream& os, const sh_surface& surface) {
+    write_sh_basis_block(os, *surface.basis);
+    os << std::endl;
+    write_spherical_mesh_block(os, *surface.mesh);
+    os << std::endl;
+    write_matrix(os, surface.xc);
+    write_matrix(os, surface.yc);
+    write_matrix(os, surface.zc);
+    write_matrix(os, surface.field_coefficients);
+    os << static_cast<std::uint64_t>(surface.component_names.size()) << std::endl;
+    for (const std::string& name : surface.component_names) os << name_as_token(name) << std::endl;
+    return os;
+}
+
+std::istream& read_sh_surface_block(std::istream& is, sh_surface& surface, std::string* error) {
+    block_reader in(is);
+    surface_block s;
+    if (!parse_surface(in, s)) {
+        report_failure(is, in, error);
+        return is;
+    }
+    apply_surface(s, surface);
+    return is;
+}
+
+// ---- shell block ------------------------------------------------------------------------
+
+std::ostream& write_shell_object_block(std::ostream& os, const shell_object& shell) {
+    os << "version" << std::endl;
+    os << shell.version << std::endl;
+    os << "midplane_surface>>>>>>>>>>>>>>>>>>>" << std::endl;
+    write_sh_surface_block(os, *shell.midplane_surface);
+    os << std::endl;
+    os << "undeformed_surface>>>>>>>>>>>>>>>>>>>" << std::endl;
+    write_sh_surface_block(os, *shell.undeformed_surface);
+    os << std::endl;
+    os << "expression_field_surface>>>>>>>>>>>>>>>>>>>" << std::endl;
+    write_sh_surface_block(os, *shell.expression_field_surface);
+    os << std::endl;
+
+    const double fold1_values[19] = {
+        shell.young_modulus,          shell.fold1_young_modulus,    shell.poisson_ratio,
+        shell.fold1_poisson_ratio,    shell.bulk_modulus,           shell.fold1_bulk_modulus,
+        shell.bending_modulus,        shell.fold1_bending_modulus,  shell.lame_lambda,
+        shell.fold1_lame_lambda,      shell.shear_modulus,          shell.fold1_shear_modulus,
+        shell.fold1_stiffness_factor, shell.fold1_target_curvature, shell.fold1_threshold,
+        shell.fold1_sf1_exponent,     shell.fold1_sf2_exponent,     shell.fold1_sf3_exponent,
+        shell.constraint_spacing};
+    for (double v : fold1_values) os << v << std::endl;
+    const int fold1_ints[4] = {shell.expression_lmax, shell.fold1_sf1_index, shell.fold1_sf2_index,
+                               shell.fold1_sf3_index};
+    for (int v : fold1_ints) os << v << std::endl;
+
+    // A legacy version number means the legacy layout, so the block reads back.
+    if (shell.version > legacy_version_limit) {
+        const double fold2_values[12] = {
+            shell.fold2_young_modulus,    shell.fold2_poisson_ratio,    shell.fold2_bulk_modulus,
+            shell.fold2_bending_modulus,  shell.fold2_lame_lambda,      shell.fold2_shear_modulus,
+            shell.fold2_stiffness_factor, shell.fold2_target_curvature, shell.fold2_threshold,
+            shell.fold2_sf1_exponent,     shell.fold2_sf2_exponent,     shell.fold2_sf3_exponent};
+        for (double v : fold2_values) os << v << std::endl;
+        const int fold2_ints[3] = {shell.fold2_sf1_index, shell.fold2_sf2_index,
+                                   shell.fold2_sf3_index};
+        for (int v : fold2_ints) os << v << std::endl;
+    }
+
+    os << "Thickness_field_>>>>>>>>>>>>>>>>>>>" << std::endl;
+    write_matrix(os, shell.thickness_field);
+    return os;
+}
+
+std::istream& read_shell_object_block(std::istream& is, shell_object& shell, std::string* error) {
+    block_reader in(is);
+    shell_block b;
+    if (!parse_shell(in, b)) {
+        report_failure(is, in, error);
+        return is;
+    }
+
+    apply_surface(b.midplane, *shell.midplane_surface);
+    apply_surface(b.undeformed, *shell.undeformed_surface);
+    apply_surface(b.expression, *shell.expression_field_surface);
+
+    double* fold1_members[19] = {
+        &shell.young_modulus,          &shell.fold1_young_modulus,    &shell.poisson_ratio,
+        &shell.fold1_poisson_ratio,    &shell.bulk_modulus,           &shell.fold1_bulk_modulus,
+        &shell.bending_modulus,        &shell.fold1_bending_modulus,  &shell.lame_lambda,
+        &shell.fold1_lame_lambda,      &shell.shear_modulus,          &shell.fold1_shear_modulus,
+        &shell.fold1_stiffness_factor, &shell.fold1_target_curvature, &shell.fold1_threshold,
+        &shell.fold1_sf1_exponent,     &shell.fold1_sf2_exponent,     &shell.fold1_sf3_exponent,
+        &shell.constraint_spacing};
+    for (int k = 0; k < 19; ++k) *fold1_members[k] = b.fold1_values[k];
+    shell.expression_lmax = b.fold1_ints[0];
+    shell.fold1_sf1_index = b.fold1_ints[1];
+    shell.fold1_sf2_index = b.fold1_ints[2];
+    shell.fold1_sf3_index = b.fold1_ints[3];
+
+    if (b.version > legacy_version_limit) {
+        double* fold2_members[12] = {
+            &shell.fold2_young_modulus,    &shell.fold2_poisson_ratio,
+            &shell.fold2_bulk_modulus,     &shell.fold2_bending_modulus,
+            &shell.fold2_lame_lambda,      &shell.fold2_shear_modulus,
+            &shell.fold2_stiffness_factor, &shell.fold2_target_curvature,
+            &shell.fold2_threshold,        &shell.fold2_sf1_exponent,
+            &shell.fold2_sf2_exponent,     &shell.fold2_sf3_exponent};
+        for (int k = 0; k < 12; ++k) *fold2_members[k] = b.fold2_values[k];
+        shell.fold2_sf1_index = b.fold2_ints[0];
+        shell.fold2_sf2_index = b.fold2_ints[1];
+        shell.fold2_sf3_index = b.fold2_ints[2];
+    }
+
+    shell.thickness_field = b.thickness;
+
+    shell.update_offset_surfaces();
+    shell.update_active_region();
+    return is;
+}

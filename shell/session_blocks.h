@@ -1,0 +1,41 @@
+#ifndef KORVEL_SHELL_SESSION_BLOCKS_H
+#define KORVEL_SHELL_SESSION_BLOCKS_H
+
+// The shell's block of the session file and the surface, basis and mesh
+// blocks nested in it: order-driven text, one item per line, labels skipped
+// on reading.
+//
+// Every reader checks the whole block before it changes anything.  A bad
+// block (unreadable item, sizes that do not match the degree, an index out of
+// range, ...) leaves the target exactly as it was, sets the stream's failbit
+// and, when error is given, puts the reason there.
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+class shell_object;
+class sh_surface;
+class sh_basis;
+class spherical_mesh;
+
+std::ostream& write_shell_object_block(std::ostream& os, const shell_object& shell);
+// Then updates the shell: offset surfaces, then active region.  The moduli
+// are taken as read.
+std::istream& read_shell_object_block(std::istream& is, shell_object& shell,
+                                      std::string* error = nullptr);
+
+std::ostream& write_sh_surface_block(std::ostream& os, const sh_surface& surface);
+// Rebuilds the surface's basis and mesh in place and recomputes its geometry.
+std::istream& read_sh_surface_block(std::istream& is, sh_surface& surface,
+                                    std::string* error = nullptr);
+
+std::ostream& write_sh_basis_block(std::ostream& os, const sh_basis& basis);
+std::istream& read_sh_basis_block(std::istream& is, sh_basis& basis,
+                                  std::string* error = nullptr);
+
+std::ostream& write_spherical_mesh_block(std::ostream& os, const spherical_mesh& mesh);
+std::istream& read_spherical_mesh_block(std::istream& is, spherical_mesh& mesh,
+                                        std::string* error = nullptr);
+
+#endif
