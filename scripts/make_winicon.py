@@ -3,8 +3,8 @@
 
 Standard library only: the picture is a lit shell cut open to show its
 thickness, with a stiff fold band across it, on a transparent background.
-The file is padded with a text chunk to a fixed size so rebuilding it is
-byte-for-byte reproducible and the resource size never drifts.
+A comment chunk pads the file to the icon's fixed size of 30,931 bytes, so
+the resource keeps its size whatever zlib makes of the pixels.
 """
 import math
 import os

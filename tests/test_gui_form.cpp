@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <QTranslator>
 
 #include <vtkAutoInit.h>
 #include <vtkGenericOpenGLRenderWindow.h>
@@ -24,6 +25,7 @@
 #include <vtkRenderer.h>
 
 #include <cstddef>
+#include <ostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,6 +35,9 @@
 
 VTK_MODULE_INIT(vtkRenderingOpenGL2);
 VTK_MODULE_INIT(vtkInteractionStyle);
+
+// Readable failure output.
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -677,6 +682,53 @@ TEST_F(FormOnBareWindow, RetranslateKeepsOneMaterialItem)
     EXPECT_EQ(ui.comboBox_material_model->count(), 1);
     EXPECT_EQ(ui.comboBox_material_model->itemText(0), QString("Generalized neo-Hookean"));
     EXPECT_EQ(window->windowTitle(), QString("KORVEL v1.0"));
+}
+
+// Answers nothing, so the form's own texts stay, but notes every look-up.
+class RecordingTranslator : public QTranslator {
+public:
+    struct Lookup {
+        QString context, source;
+        bool has_disambiguation;
+    };
+    std::vector<Lookup> lookups;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char* disambiguation,
+                      int) const override
+    {
+        const_cast<RecordingTranslator*>(this)->lookups.push_back(
+            {QString::fromUtf8(context), QString::fromUtf8(source), disambiguation != nullptr});
+        return QString();
+    }
+};
+
+TEST_F(FormOnBareWindow, EveryTextGoesThroughTranslationWithTheFormContext)
+{
+    RecordingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    translator.lookups.clear();  // the application's own look-ups on installing
+    ui.retranslateUi(window.get());
+    QCoreApplication::removeTranslator(&translator);
+
+    QSet<QString> sources;
+    for (const auto& l : translator.lookups) {
+        EXPECT_EQ(l.context, QString("PlicoraClass")) << l.source.toStdString();
+        EXPECT_FALSE(l.has_disambiguation) << l.source.toStdString();
+        sources.insert(l.source);
+    }
+    EXPECT_TRUE(sources.contains("KORVEL v1.0"));
+    for (const Row& r : form_table()) {
+        SCOPED_TRACE(r.member);
+        const QString text = QString(r.text);
+        if (!text.isEmpty() && !text.contains('|')) {
+            EXPECT_TRUE(sources.contains(text)) << text.toStdString();
+        }
+        if (auto* w = qobject_cast<QWidget*>(r.get(ui))) {
+            if (!w->toolTip().isEmpty()) {
+                EXPECT_TRUE(sources.contains(w->toolTip()));
+            }
+        }
+    }
 }
 
 TEST_F(FormOnBareWindow, BareWindowGetsNoConnectionWarnings)
