@@ -5,10 +5,14 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QMetaMethod>
+#include <QMimeData>
+#include <QUrl>
 #include <QResource>
 #include <QScreen>
 #include <QSet>
@@ -45,11 +49,12 @@ namespace {
 
 QStringList g_messages;
 QtMessageHandler g_previous_handler = nullptr;
+bool g_forward_messages = true;  // off where a warning is provoked on purpose
 
 void record_message(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     g_messages << text;
-    if (g_previous_handler)
+    if (g_previous_handler && g_forward_messages)
         g_previous_handler(type, context, text);
 }
 
@@ -827,6 +832,26 @@ public slots:
     void on_comboBox_sf3_2_currentIndexChanged(int val) { log("on_comboBox_sf3_2_currentIndexChanged", val); }
 };
 
+// Notes the file drops that reach the window itself.
+class DropRecorder : public QMainWindow {
+    Q_OBJECT
+public:
+    QStringList dropped;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* e) override
+    {
+        if (e->mimeData()->hasUrls())
+            e->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* e) override
+    {
+        for (const QUrl& url : e->mimeData()->urls())
+            dropped << url.toLocalFile();
+        e->acceptProposedAction();
+    }
+};
+
 // One slot too many: its object does not exist, so binding must complain.
 class MisnamedSlotWindow : public QMainWindow {
     Q_OBJECT
@@ -1025,12 +1050,37 @@ TEST(SlotBindingWarnings, AnUnmatchedSlotIsReported)
     g_messages.clear();
     MisnamedSlotWindow window;
     Ui::PlicoraClass ui;
+    g_forward_messages = false;
     ui.setupUi(&window);
+    g_forward_messages = true;
     ASSERT_EQ(connection_warnings().size(), 1);
     EXPECT_TRUE(connection_warnings()[0].contains("No matching signal for on_pushButton_start_MMC_clicked"));
 }
 
 // ------------------------------------------------------- shown form
+
+TEST(ShownForm, FileDroppedOnAViewReachesTheWindow)
+{
+    DropRecorder window;
+    Ui::PlicoraClass ui;
+    ui.setupUi(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (QWidget* target : {static_cast<QWidget*>(ui.vtkWidget1), static_cast<QWidget*>(ui.vtkWidget2),
+                            static_cast<QWidget*>(ui.groupBox_3)}) {
+        SCOPED_TRACE(target->objectName().toStdString());
+        window.dropped.clear();
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile("/tmp/shape.shp3")});
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        EXPECT_EQ(window.dropped, QStringList("/tmp/shape.shp3"));
+    }
+}
 
 TEST(ShownForm, ScreenshotIsNotBlank)
 {
