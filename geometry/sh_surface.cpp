@@ -1,7 +1,10 @@
 #include "geometry/sh_surface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include <omp.h>
 
 #include "geometry/spherical_harmonics.h"
 #include "geometry/spherical_mesh.h"
@@ -10,20 +13,22 @@ namespace {
 
 constexpr double pi = 3.141592653589793;
 
-// out = basis_matrix · [xc yc zc] for a P×B column-major basis matrix.  The
-// basis matrix is streamed once, eight columns at a time, and the three output
-// columns stay in cache; this is several times faster than a general product
-// with only three right-hand columns, and allocates nothing.
+// Rows [first, last) of out = basis_matrix · [xc yc zc] for a P×B
+// column-major basis matrix.  The basis matrix is streamed once, eight columns
+// at a time, while the three output columns stay in cache: several times
+// faster than a general product with only three right-hand columns, and free
+// of allocation.  Each row sums in the same order whatever the row range, so
+// the result does not depend on how rows are shared out.
 void basis_times_coefficients(const Eigen::MatrixXd& basis_matrix, const Eigen::MatrixXd& xc,
                               const Eigen::MatrixXd& yc, const Eigen::MatrixXd& zc,
-                              Eigen::MatrixXd& out)
+                              Eigen::MatrixXd& out, Eigen::Index first, Eigen::Index last)
 {
     const Eigen::Index n = basis_matrix.rows();
     const Eigen::Index b = basis_matrix.cols();
-    out.setZero();
     double* __restrict x0 = out.col(0).data();
     double* __restrict x1 = out.col(1).data();
     double* __restrict x2 = out.col(2).data();
+    for (Eigen::Index i = first; i < last; ++i) x0[i] = x1[i] = x2[i] = 0.0;
     const double* y = basis_matrix.data();
     const double* cx = xc.data();
     const double* cy = yc.data();
@@ -40,7 +45,7 @@ void basis_times_coefficients(const Eigen::MatrixXd& basis_matrix, const Eigen::
             c[u][1] = cy[k + u];
             c[u][2] = cz[k + u];
         }
-        for (Eigen::Index i = 0; i < n; ++i) {
+        for (Eigen::Index i = first; i < last; ++i) {
             double s0 = 0.0, s1 = 0.0, s2 = 0.0;
             for (int u = 0; u < block; ++u) {
                 const double v = col[u][i];
@@ -56,7 +61,7 @@ void basis_times_coefficients(const Eigen::MatrixXd& basis_matrix, const Eigen::
     for (; k < b; ++k) {
         const double* col = y + k * n;
         const double c0 = cx[k], c1 = cy[k], c2 = cz[k];
-        for (Eigen::Index i = 0; i < n; ++i) {
+        for (Eigen::Index i = first; i < last; ++i) {
             const double v = col[i];
             x0[i] += v * c0;
             x1[i] += v * c1;
@@ -168,16 +173,30 @@ bool prepare_grid_products(sh_surface& s)
     return false;
 }
 
+// The basis products of step one.  Large ones are shared by rows over
+// Eigen's thread count (the OpenMP team the program sets up), as Eigen's own
+// products would be.
 void grid_products(sh_surface& s, bool second_derivatives)
 {
     const sh_basis& b = *s.basis;
-    basis_times_coefficients(b.Y, s.xc, s.yc, s.zc, s.X);
-    basis_times_coefficients(b.Y_theta, s.xc, s.yc, s.zc, s.X_theta);
-    basis_times_coefficients(b.Y_phi, s.xc, s.yc, s.zc, s.X_phi);
-    if (!second_derivatives) return;
-    basis_times_coefficients(b.Y_thetatheta, s.xc, s.yc, s.zc, s.X_thetatheta);
-    basis_times_coefficients(b.Y_phiphi, s.xc, s.yc, s.zc, s.X_phiphi);
-    basis_times_coefficients(b.Y_thetaphi, s.xc, s.yc, s.zc, s.X_thetaphi);
+    const Eigen::Index rows = b.Y.rows();
+    const bool large = static_cast<double>(rows) * static_cast<double>(b.Y.cols()) >= 1e5;
+    const int threads = large ? std::max(1, Eigen::nbThreads()) : 1;
+#pragma omp parallel num_threads(threads) if (threads > 1)
+    {
+        const Eigen::Index team = omp_get_num_threads();
+        const Eigen::Index me = omp_get_thread_num();
+        const Eigen::Index first = rows * me / team, last = rows * (me + 1) / team;
+        basis_times_coefficients(b.Y, s.xc, s.yc, s.zc, s.X, first, last);
+        basis_times_coefficients(b.Y_theta, s.xc, s.yc, s.zc, s.X_theta, first, last);
+        basis_times_coefficients(b.Y_phi, s.xc, s.yc, s.zc, s.X_phi, first, last);
+        if (second_derivatives) {
+            basis_times_coefficients(b.Y_thetatheta, s.xc, s.yc, s.zc, s.X_thetatheta, first,
+                                     last);
+            basis_times_coefficients(b.Y_phiphi, s.xc, s.yc, s.zc, s.X_phiphi, first, last);
+            basis_times_coefficients(b.Y_thetaphi, s.xc, s.yc, s.zc, s.X_thetaphi, first, last);
+        }
+    }
 }
 
 // E, F, G, W and the normal (X_theta × X_phi) / W.
