@@ -47,8 +47,9 @@ bool parse_float_c(const char* text, float& value)
     errno = 0;
     const float v = strtof_l(text, &end, c_numeric_locale());
     if (end == text || *end != '\0') return false;
-    // Overflow gives ±HUGE_VALF; underflow to a denormal or zero is kept.
-    if (errno == ERANGE && std::isinf(v)) return false;
+    // "inf", "nan" and overflow to ±HUGE_VALF are refused; underflow to a
+    // denormal or zero is kept.
+    if (!std::isfinite(v)) return false;
     value = v;
     return true;
 }

@@ -35,7 +35,7 @@ private:
 
 // Parses the whole of text as a single-precision number in the "C" locale,
 // as the scanf conversion %e into a float does.  False when text is empty,
-// holds anything after the number, or overflows to infinity.
+// holds anything after the number, or is not finite ("inf", "nan", overflow).
 bool parse_float_c(const char* text, float& value);
 
 // Parses the whole of text as a decimal int (optional sign).  False when text

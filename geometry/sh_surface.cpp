@@ -109,9 +109,12 @@ void sh_surface::set_unit_sphere()
     zc.setZero(n, 1);
     field_coefficients.resize(0, 0);
     // x = -sin θ sin φ, y = -cos θ, z = sin θ cos φ, centred at the origin.
-    xc(1) = 1.0 / sh_normalization(1, -1);
-    yc(2) = -1.0 / sh_normalization(1, 0);
-    zc(3) = -1.0 / sh_normalization(1, 1);
+    // (Degree 0 has no such terms; the callers keep the degree at least 1.)
+    if (n >= 4) {
+        xc(1) = 1.0 / sh_normalization(1, -1);
+        yc(2) = -1.0 / sh_normalization(1, 0);
+        zc(3) = -1.0 / sh_normalization(1, 1);
+    }
     component_names.clear();
     component_names.push_back("x");
     component_names.push_back("y");
