@@ -1,0 +1,322 @@
+// The shell's session block with its surface, basis and mesh blocks.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/session_blocks.h"
+#include "test_shell_support.h"
+
+using namespace shell_test;
+
+namespace {
+
+std::string block_of(const shell_object& shell) {
+    std::ostringstream os;
+    write_shell_object_block(os, shell);
+    return os.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream is(text);
+    std::string line;
+    while (std::getline(is, line)) lines.push_back(line);
+    return lines;
+}
+
+// A shell with scalar fields, fold selections and a shaped working surface.
+std::unique_ptr<shell_object> populated_shell() {
+    auto shell = make_shell(3, 12, 1, 2);
+    sh_surface& e = *shell->expression_field_surface;
+    e.field_coefficients = Eigen::MatrixXd::Zero(9, 2);
+    e.field_coefficients(2, 0) = 1;
+    e.field_coefficients(4, 1) = -0.25;
+    e.component_names = {"x", "y", "z", "twist", "eve"};
+    set_shape(*shell->midplane_surface, random_shape(3, 3, 3u, 0.1));
+    shell->fold1_sf1_index = 0;
+    shell->fold1_sf2_index = 1;
+    shell->fold2_sf3_index = 1;
+    shell->set_fold1_sf1_exponent(2);
+    shell->set_fold2_sf3_exponent(0.5);
+    shell->set_fold2_threshold(0.3);
+    shell->set_young_modulus(250);
+    shell->thickness_field(3) = 0.125;
+    return shell;
+}
+
+TEST(SessionBlock, LayoutOfAFreshShell) {
+    shell_object shell(1, 4, 1, 1);
+    shell.midplane_surface->compute_geometry();
+    const std::vector<std::string> lines = lines_of(block_of(shell));
+    ASSERT_GT(lines.size(), 10u);
+    EXPECT_EQ(lines[0], "version");
+    EXPECT_EQ(lines[1], "2000");
+    EXPECT_EQ(lines[2], "midplane_surface>>>>>>>>>>>>>>>>>>>");
+    EXPECT_EQ(lines[3], "4");  // gdim
+    EXPECT_EQ(lines[4], "1");  // L_max
+    EXPECT_EQ(lines[5], "");
+    EXPECT_EQ(lines[6], "1");  // mesh id
+    EXPECT_EQ(lines[7], "1");  // mesh L_max
+    EXPECT_EQ(lines[8], "");
+    EXPECT_EQ(lines[9], "4");  // xc rows
+    EXPECT_EQ(lines[10], "1");
+    EXPECT_EQ(lines[11], "0");
+    EXPECT_EQ(lines[12], "0.57735");
+    // yc, zc, then the empty field matrix and three names.
+    const std::size_t fields = 9 + 6 * 3;
+    EXPECT_EQ(lines[fields], "0");
+    EXPECT_EQ(lines[fields + 1], "0");
+    EXPECT_EQ(lines[fields + 2], "3");
+    EXPECT_EQ(lines[fields + 3], "x");
+    EXPECT_EQ(lines[fields + 5], "z");
+    EXPECT_EQ(lines[fields + 6], "");
+    EXPECT_EQ(lines[fields + 7], "undeformed_surface>>>>>>>>>>>>>>>>>>>");
+
+    // After the three surfaces: 19 doubles, 4 ints, 12 doubles, 3 ints, the
+    // thickness label and its 4 × 1 matrix (38 items before the label).
+    const std::size_t end = lines.size();
+    EXPECT_EQ(lines[end - 7], "Thickness_field_>>>>>>>>>>>>>>>>>>>");
+    EXPECT_EQ(lines[end - 6], "4");
+    EXPECT_EQ(lines[end - 5], "1");
+    EXPECT_EQ(lines[end - 4], "0.5");
+    const std::size_t params = end - 7 - 38;
+    EXPECT_EQ(lines[params - 1], "");
+    EXPECT_EQ(lines[params], "100");       // young_modulus
+    EXPECT_EQ(lines[params + 1], "2000");  // fold1_young_modulus
+    EXPECT_EQ(lines[params + 2], "0.45");
+    EXPECT_EQ(lines[params + 18], "5");    // constraint_spacing
+    EXPECT_EQ(lines[params + 19], "1");    // expression_lmax
+    EXPECT_EQ(lines[params + 20], "-1");
+    EXPECT_EQ(lines[params + 23], "1000");  // fold2_young_modulus
+    EXPECT_EQ(lines[params + 37], "-1");
+}
+
+TEST(SessionBlock, WriteReadWriteGivesTheSameBytes) {
+    auto source = populated_shell();
+    const std::string first = block_of(*source);
+
+    auto target = make_shell(2, 8, 2, 3);  // other degrees, grid and mesh
+    std::istringstream in(first);
+    std::string error;
+    ASSERT_TRUE(read_shell_object_block(in, *target, &error)) << error;
+    EXPECT_EQ(block_of(*target), first);
+
+    EXPECT_EQ(target->midplane_surface->basis->gdim, 12);
+    EXPECT_EQ(target->midplane_surface->basis->L_max, 3);
+    EXPECT_EQ(target->expression_field_surface->basis->L_max, 2);
+    EXPECT_EQ(target->midplane_surface->mesh->mesh_id, 1);
+    EXPECT_EQ(target->expression_field_surface->component_names[4], "eve");
+    EXPECT_EQ(target->fold2_sf3_index, 1);
+    EXPECT_EQ(target->fold2_threshold, 0.3);
+    EXPECT_EQ(target->thickness_field(3), 0.125);
+    EXPECT_EQ(target->version, 2000);
+    // The reader's updates ran: offsets on the working mesh, folds from the fields.
+    EXPECT_EQ(static_cast<int>(target->outer_surface_points.size()),
+              target->midplane_surface->mesh->n_vertices);
+    EXPECT_GT(target->fold1_area_fraction, 0);
+    EXPECT_NEAR(target->midplane_surface->area, source->midplane_surface->area,
+                1e-4 * source->midplane_surface->area);
+}
+
+TEST(SessionBlock, ValuesKeepSixDigitsAndModuliAreTakenAsRead) {
+    auto shell = make_shell(2, 8, 1, 2);
+    shell->midplane_surface->xc(1) = 0.123456789;
+    shell->young_modulus = 42;  // not followed by the derivation
+    std::istringstream in(block_of(*shell));
+    ASSERT_TRUE(read_shell_object_block(in, *shell));
+    EXPECT_EQ(shell->midplane_surface->xc(1), 0.123457);
+    EXPECT_EQ(shell->young_modulus, 42);
+    EXPECT_EQ(shell->fold1_young_modulus, 2000);
+}
+
+// Version 1000 or less: no fold 2 items, whose members keep their values.
+TEST(SessionBlock, LegacyLayout) {
+    auto source = make_shell(2, 8, 1, 2);
+    source->version = 1000;
+    const std::string legacy = block_of(*source);
+    EXPECT_EQ(lines_of(legacy).size() + 15, lines_of(block_of(*make_shell(2, 8, 1, 2))).size());
+
+    auto target = make_shell(2, 8, 1, 2);
+    target->fold2_threshold = 0.123;
+    target->fold2_young_modulus = 7;
+    std::istringstream in(legacy);
+    std::string error;
+    ASSERT_TRUE(read_shell_object_block(in, *target, &error)) << error;
+    EXPECT_EQ(target->fold2_threshold, 0.123);
+    EXPECT_EQ(target->fold2_young_modulus, 7);
+    EXPECT_EQ(target->version, 2000);  // the member is not changed by reading
+    EXPECT_EQ(target->thickness_field.rows(), 9);
+    std::string rest;
+    EXPECT_FALSE(in >> rest);  // the whole block and nothing more was read
+}
+
+// Names are carried as single tokens; a trailing line break is written as it
+// stands (one empty line) and comes back without it.
+TEST(SessionBlock, ComponentNames) {
+    auto shell = make_shell(2, 8, 1, 2);
+    sh_surface& e = *shell->expression_field_surface;
+    e.field_coefficients = Eigen::MatrixXd::Zero(9, 3);
+    e.component_names = {"x", "y", "z", "gene one", "\n", "last\n"};
+    const std::string text = block_of(*shell);
+    EXPECT_NE(text.find("\ngene_one\n_\nlast\n\n"), std::string::npos);
+    std::istringstream in(text);
+    std::string error;
+    ASSERT_TRUE(read_shell_object_block(in, *shell, &error)) << error;
+    const std::vector<std::string> expected = {"x", "y", "z", "gene_one", "_", "last"};
+    EXPECT_EQ(shell->expression_field_surface->component_names, expected);
+}
+
+struct corruption {
+    const char* what;
+    std::string (*apply)(const std::vector<std::string>&);
+};
+
+std::string join(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += l + "\n";
+    return s;
+}
+
+std::vector<std::string> replaced(std::vector<std::string> lines, std::size_t i,
+                                  const std::string& value) {
+    lines.at(i) = value;
+    return lines;
+}
+
+std::size_t index_of(const std::vector<std::string>& lines, const std::string& value,
+                     std::size_t from = 0) {
+    for (std::size_t i = from; i < lines.size(); ++i)
+        if (lines[i] == value) return i;
+    return lines.size();
+}
+
+// Positions in the block of populated_shell(): degree 3 (16 coefficients),
+// gdim 12, mesh 1; the expression surface has degree 2 and two fields.
+const corruption corruptions[] = {
+    {"truncated", [](const std::vector<std::string>& l) {
+         return join(std::vector<std::string>(l.begin(), l.begin() + l.size() / 2));
+     }},
+    {"missing last value", [](const std::vector<std::string>& l) {
+         return join(std::vector<std::string>(l.begin(), l.end() - 1));
+     }},
+    {"xc rows off the degree", [](const std::vector<std::string>& l) {
+         return join(replaced(l, 9, "15"));
+     }},
+    {"unknown mesh id", [](const std::vector<std::string>& l) { return join(replaced(l, 6, "9")); }},
+    {"mesh degree differs", [](const std::vector<std::string>& l) {
+         return join(replaced(l, 7, "4"));
+     }},
+    {"grid of zero", [](const std::vector<std::string>& l) { return join(replaced(l, 3, "0")); }},
+    {"huge basis", [](const std::vector<std::string>& l) {
+         return join(replaced(replaced(l, 3, "100000"), 4, "100000"));
+     }},
+    {"letters for a coefficient", [](const std::vector<std::string>& l) {
+         return join(replaced(l, 12, "abc"));
+     }},
+    {"thickness of the wrong size", [](const std::vector<std::string>& l) {
+         const std::size_t t = index_of(l, "Thickness_field_>>>>>>>>>>>>>>>>>>>");
+         return join(replaced(l, t + 1, "9"));
+     }},
+    {"field index out of range", [](const std::vector<std::string>& l) {
+         const std::size_t t = index_of(l, "Thickness_field_>>>>>>>>>>>>>>>>>>>");
+         return join(replaced(l, t - 15 - 3, "2"));  // fold1_sf1_index, two fields exist
+     }},
+    {"fold 2 index below -1", [](const std::vector<std::string>& l) {
+         const std::size_t t = index_of(l, "Thickness_field_>>>>>>>>>>>>>>>>>>>");
+         return join(replaced(l, t - 1, "-2"));
+     }},
+    {"name count off the columns", [](const std::vector<std::string>& l) {
+         const std::size_t e = index_of(l, "expression_field_surface>>>>>>>>>>>>>>>>>>>");
+         const std::size_t names = index_of(l, "twist", e) - 4;
+         return join(replaced(l, names, "6"));
+     }},
+    {"expression degree differs", [](const std::vector<std::string>& l) {
+         const std::size_t t = index_of(l, "Thickness_field_>>>>>>>>>>>>>>>>>>>");
+         return join(replaced(l, t - 15 - 4, "5"));
+     }},
+    {"grids differ", [](const std::vector<std::string>& l) {
+         const std::size_t u = index_of(l, "undeformed_surface>>>>>>>>>>>>>>>>>>>");
+         return join(replaced(l, u + 1, "10"));
+     }},
+};
+
+class BadSessionBlock : public ::testing::TestWithParam<corruption> {};
+
+// A bad block changes nothing and says why.
+TEST_P(BadSessionBlock, LeavesTheShellAsItWas) {
+    auto source = populated_shell();
+    const std::vector<std::string> lines = lines_of(block_of(*source));
+    const std::string bad = GetParam().apply(lines);
+
+    auto target = make_shell(2, 8, 2, 2);
+    target->set_fold1_threshold(0.77);
+    target->update_offset_surfaces();
+    const std::string before = block_of(*target);
+    const std::size_t outer_before = target->outer_surface_points.size();
+
+    std::istringstream in(bad);
+    std::string error;
+    EXPECT_FALSE(read_shell_object_block(in, *target, &error));
+    EXPECT_TRUE(in.fail());
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(block_of(*target), before) << GetParam().what << ": " << error;
+    EXPECT_EQ(target->outer_surface_points.size(), outer_before);
+    EXPECT_EQ(target->midplane_surface->basis->Y.rows(), 64);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corruptions, BadSessionBlock, ::testing::ValuesIn(corruptions));
+
+TEST(SessionSubBlocks, BasisAndMeshRebuildInPlace) {
+    sh_basis basis(2, 4);
+    std::istringstream in("6\n3\n");
+    ASSERT_TRUE(read_sh_basis_block(in, basis));
+    EXPECT_EQ(basis.gdim, 6);
+    EXPECT_EQ(basis.L_max, 3);
+    EXPECT_EQ(basis.Y.rows(), 36);
+    EXPECT_EQ(basis.Y.cols(), 16);
+    std::ostringstream out;
+    write_sh_basis_block(out, basis);
+    EXPECT_EQ(out.str(), "6\n3\n");
+
+    std::istringstream bad("6\n0\n");
+    std::string error;
+    EXPECT_FALSE(read_sh_basis_block(bad, basis, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(basis.L_max, 3);
+
+    spherical_mesh mesh(2, 1);
+    std::istringstream mesh_in("2\n3\n");
+    ASSERT_TRUE(read_spherical_mesh_block(mesh_in, mesh));
+    EXPECT_EQ(mesh.mesh_id, 2);
+    EXPECT_EQ(mesh.n_vertices, 642);
+    EXPECT_EQ(mesh.Y.cols(), 16);
+    std::ostringstream mesh_out;
+    write_spherical_mesh_block(mesh_out, mesh);
+    EXPECT_EQ(mesh_out.str(), "2\n3\n");
+    std::istringstream mesh_bad("7\n3\n");
+    EXPECT_FALSE(read_spherical_mesh_block(mesh_bad, mesh));
+    EXPECT_EQ(mesh.mesh_id, 2);
+}
+
+TEST(SessionSubBlocks, SurfaceBlockRoundTrip) {
+    sh_surface a(3, 10, 1), b(2, 6, 2);
+    a.scale(4);
+    a.compute_geometry();
+    std::ostringstream os;
+    write_sh_surface_block(os, a);
+    std::istringstream in(os.str());
+    std::string error;
+    ASSERT_TRUE(read_sh_surface_block(in, b, &error)) << error;
+    EXPECT_EQ(b.basis->L_max, 3);
+    EXPECT_EQ(b.mesh->mesh_id, 1);
+    EXPECT_FALSE(b.dirty);
+    EXPECT_NEAR(b.area, 16 * 4 * M_PI, 1e-3);
+    std::ostringstream again;
+    write_sh_surface_block(again, b);
+    EXPECT_EQ(again.str(), os.str());
+}
+
+}  // namespace
