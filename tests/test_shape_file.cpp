@@ -1,0 +1,650 @@
+// The *.shp3 shape file: exact text, round trips at every degree relation,
+// refusal of malformed files with the surface untouched, and writes that
+// never leave a half-written file.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "geometry/sh_surface.h"
+
+namespace {
+
+constexpr int surface_mesh = 2;
+constexpr int grid = 12;
+
+// A fresh directory per test, removed with its files afterwards.
+class scratch_dir {
+public:
+    scratch_dir()
+    {
+        char name[] = "/tmp/korvel_shp3_XXXXXX";
+        const char* made = mkdtemp(name);
+        path_ = made ? made : "";
+    }
+    ~scratch_dir()
+    {
+        chmod(path_.c_str(), 0755);
+        for (const std::string& f : files()) std::remove((path_ + "/" + f).c_str());
+        rmdir(path_.c_str());
+    }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return path_; }
+    std::vector<std::string> files() const
+    {
+        std::vector<std::string> out;
+        if (DIR* d = opendir(path_.c_str())) {
+            while (dirent* e = readdir(d)) {
+                const std::string n = e->d_name;
+                if (n != "." && n != "..") out.push_back(n);
+            }
+            closedir(d);
+        }
+        return out;
+    }
+
+private:
+    std::string path_;
+};
+
+void write_text(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::string read_text(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// What a value becomes after "%e" and a single-precision read.
+double through_file(double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%e", v);
+    return static_cast<double>(std::strtof(text, nullptr));
+}
+
+// Everything a failed read must leave as it was.
+struct surface_state {
+    Eigen::MatrixXd xc, yc, zc, fields;
+    std::vector<std::string> names;
+    bool dirty;
+    const sh_basis* basis;
+    const spherical_mesh* mesh;
+    double area;
+
+    explicit surface_state(const sh_surface& s)
+        : xc(s.xc), yc(s.yc), zc(s.zc), fields(s.field_coefficients),
+          names(s.component_names), dirty(s.dirty), basis(s.basis.get()), mesh(s.mesh.get()),
+          area(s.area)
+    {
+    }
+    bool same_as(const sh_surface& s) const
+    {
+        return s.xc == xc && s.yc == yc && s.zc == zc &&
+               s.field_coefficients.rows() == fields.rows() &&
+               s.field_coefficients.cols() == fields.cols() && s.field_coefficients == fields &&
+               s.component_names == names && s.dirty == dirty && s.basis.get() == basis &&
+               s.mesh.get() == mesh && s.area == area;
+    }
+};
+
+// A degree-2 surface with two scalar fields and distinctive values.
+void fill_with_fields(sh_surface& s)
+{
+    const Eigen::Index n = s.xc.rows();
+    for (Eigen::Index k = 0; k < n; ++k) {
+        s.xc(k) = 0.1 * (k + 1) - 0.37;
+        s.yc(k) = -1.0 / (k + 3.0);
+        s.zc(k) = 1e-5 * (k * k) + 12345.678;
+    }
+    s.field_coefficients.resize(n, 2);
+    for (Eigen::Index k = 0; k < n; ++k) {
+        s.field_coefficients(k, 0) = std::sin(1.0 + k);
+        s.field_coefficients(k, 1) = -3e-12 * (k + 1);
+    }
+    s.component_names = {"x", "y", "z", "gene_a", "gene_b"};
+}
+
+const char* const padding_message =
+    "L_max in file smaller than current L_max -- padding with zero amplitudes\n";
+const char* const truncating_message =
+    "L_max in file larger than current L_max -- truncating (possible loss of shape data)\n";
+
+// ---- writing -----------------------------------------------------------------------
+
+TEST(shape_file_write, unit_sphere_of_degree_1_has_the_exact_text)
+{
+    scratch_dir dir;
+    sh_surface s(1, grid, surface_mesh);
+    std::string error = "stale";
+    ASSERT_TRUE(s.write_shp3(dir.file("sphere.shp3").c_str(), &error));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(read_text(dir.file("sphere.shp3")),
+              "n_shapes = 1\n"
+              "L_max = 1\n"
+              "n_components = 3\n"
+              "x\ty\tz\n"
+              "0.000000e+00\t0.000000e+00\t0.000000e+00\n"
+              "5.773503e-01\t0.000000e+00\t0.000000e+00\n"
+              "0.000000e+00\t-5.773503e-01\t0.000000e+00\n"
+              "0.000000e+00\t0.000000e+00\t-5.773503e-01\n");
+    EXPECT_EQ(dir.files(), std::vector<std::string>{"sphere.shp3"});
+}
+
+TEST(shape_file_write, first_three_names_are_always_x_y_z)
+{
+    scratch_dir dir;
+    sh_surface s(1, grid, surface_mesh);
+    s.component_names = {"a", "b", "c", "field one"};
+    s.field_coefficients = Eigen::MatrixXd::Constant(4, 1, 2.5);
+    ASSERT_TRUE(s.write_shp3(dir.file("f.shp3").c_str()));
+    const std::string text = read_text(dir.file("f.shp3"));
+    EXPECT_EQ(text.substr(0, text.find("0.0")),
+              "n_shapes = 1\nL_max = 1\nn_components = 4\nx\ty\tz\tfield one\n");
+    EXPECT_NE(text.find("\t2.500000e+00\n"), std::string::npos);
+}
+
+TEST(shape_file_write, never_reads_field_columns_or_rows_that_do_not_exist)
+{
+    scratch_dir dir;
+    sh_surface s(2, grid, surface_mesh);
+    // Three names beyond x, y, z but only one column, of fewer rows than xc.
+    s.component_names = {"x", "y", "z", "a", "b", "c"};
+    s.field_coefficients = Eigen::MatrixXd::Constant(4, 1, 1.5);
+    ASSERT_TRUE(s.write_shp3(dir.file("f.shp3").c_str()));
+
+    sh_surface r(2, grid, surface_mesh);
+    ASSERT_TRUE(r.read_shp3(dir.file("f.shp3").c_str()));
+    ASSERT_EQ(r.component_names, (std::vector<std::string>{"x", "y", "z", "a\n"}));
+    ASSERT_EQ(r.field_coefficients.rows(), 9);
+    ASSERT_EQ(r.field_coefficients.cols(), 1);
+    EXPECT_TRUE(r.field_coefficients.topRows(4).isConstant(1.5));
+    EXPECT_TRUE(r.field_coefficients.bottomRows(5).isZero(0));
+
+    // Fewer than three names: the coordinates only.
+    s.component_names = {"x"};
+    ASSERT_TRUE(s.write_shp3(dir.file("g.shp3").c_str()));
+    EXPECT_NE(read_text(dir.file("g.shp3")).find("n_components = 3\nx\ty\tz\n0"),
+              std::string::npos);
+}
+
+// ---- round trips ---------------------------------------------------------------------
+
+TEST(shape_file_round_trip, equal_lower_and_higher_degree)
+{
+    scratch_dir dir;
+    sh_surface source(2, grid, surface_mesh);
+    fill_with_fields(source);
+    const std::string path = dir.file("shape.shp3");
+    ASSERT_TRUE(source.write_shp3(path.c_str()));
+
+    struct degree_case {
+        int L;
+        const char* message;
+    } cases[] = {{2, padding_message}, {4, padding_message}, {1, truncating_message}};
+    for (const degree_case& c : cases) {
+        SCOPED_TRACE("reading degree 2 into degree " + std::to_string(c.L));
+        sh_surface s(c.L, grid, surface_mesh);
+        s.compute_geometry();
+        ASSERT_FALSE(s.dirty);
+        testing::internal::CaptureStdout();
+        std::string error;
+        const bool ok = s.read_shp3(path.c_str(), &error);
+        const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(ok) << error;
+        EXPECT_EQ(out, std::string("Found shape with L_max = 2\n") + c.message);
+        EXPECT_TRUE(s.dirty);
+        EXPECT_EQ(s.basis->L_max, c.L);
+
+        const Eigen::Index n = (c.L + 1) * (c.L + 1);
+        const Eigen::Index common = std::min<Eigen::Index>(n, 9);
+        ASSERT_EQ(s.xc.rows(), n);
+        ASSERT_EQ(s.field_coefficients.rows(), n);
+        ASSERT_EQ(s.field_coefficients.cols(), 2);
+        EXPECT_EQ(s.component_names,
+                  (std::vector<std::string>{"x", "y", "z", "gene_a", "gene_b\n"}));
+        for (Eigen::Index k = 0; k < common; ++k) {
+            EXPECT_EQ(s.xc(k), through_file(source.xc(k))) << k;
+            EXPECT_EQ(s.yc(k), through_file(source.yc(k))) << k;
+            EXPECT_EQ(s.zc(k), through_file(source.zc(k))) << k;
+            EXPECT_EQ(s.field_coefficients(k, 0), through_file(source.field_coefficients(k, 0)));
+            EXPECT_EQ(s.field_coefficients(k, 1), through_file(source.field_coefficients(k, 1)));
+        }
+        for (Eigen::Index k = common; k < n; ++k) {
+            EXPECT_EQ(s.xc(k), 0.0);
+            EXPECT_EQ(s.field_coefficients(k, 1), 0.0);
+        }
+    }
+}
+
+TEST(shape_file_round_trip, last_name_keeps_its_line_feed_and_survives_a_second_trip)
+{
+    scratch_dir dir;
+    sh_surface s(2, grid, surface_mesh);
+    fill_with_fields(s);
+    ASSERT_TRUE(s.write_shp3(dir.file("a.shp3").c_str()));
+    sh_surface r(2, grid, surface_mesh);
+    ASSERT_TRUE(r.read_shp3(dir.file("a.shp3").c_str()));
+    ASSERT_EQ(r.component_names.back(), "gene_b\n");
+
+    // Written again, the stored line feed gives an empty line after the names,
+    // which the next read skips.
+    ASSERT_TRUE(r.write_shp3(dir.file("b.shp3").c_str()));
+    const std::string text = read_text(dir.file("b.shp3"));
+    EXPECT_NE(text.find("x\ty\tz\tgene_a\tgene_b\n\n"), std::string::npos);
+    sh_surface again(2, grid, surface_mesh);
+    ASSERT_TRUE(again.read_shp3(dir.file("b.shp3").c_str()));
+    EXPECT_EQ(again.component_names, r.component_names);
+    EXPECT_EQ(again.xc, r.xc);
+    EXPECT_EQ(again.yc, r.yc);
+    EXPECT_EQ(again.zc, r.zc);
+    EXPECT_EQ(again.field_coefficients, r.field_coefficients);
+}
+
+TEST(shape_file_read, values_are_parsed_in_single_precision)
+{
+    scratch_dir dir;
+    write_text(dir.file("p.shp3"),
+               "n_shapes = 1\nL_max = 1\nn_components = 4\nx\ty\tz\tf\n"
+               "0.1\t0.2\t-0.3\t1e-3\n"
+               "1 2 3 4\n5\n6\n7\n8\n"
+               "   13\t\t14  15\t16.0000001\n");
+    sh_surface s(1, grid, surface_mesh);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(s.read_shp3(dir.file("p.shp3").c_str()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(s.xc(0), 0.10000000149011612);
+    EXPECT_EQ(s.yc(0), static_cast<double>(0.2f));
+    EXPECT_EQ(s.zc(0), static_cast<double>(-0.3f));
+    EXPECT_EQ(s.field_coefficients(0, 0), static_cast<double>(1e-3f));
+    // Only the count of values places them: any white space separates.
+    EXPECT_EQ(s.xc(1), 1.0);
+    EXPECT_EQ(s.field_coefficients(1, 0), 4.0);
+    EXPECT_EQ(s.xc(2), 5.0);
+    EXPECT_EQ(s.field_coefficients(2, 0), 8.0);
+    EXPECT_EQ(s.yc(3), 14.0);
+    EXPECT_EQ(s.field_coefficients(3, 0), 16.0);
+}
+
+TEST(shape_file_read, names_are_split_at_tabs_only)
+{
+    struct names_case {
+        const char* label;
+        const char* names_line;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"plain, no fields", "x\ty\tz\n", {"x", "y", "z\n"}},
+        {"tab before the line end", "x\ty\tz\tg\t\n", {"x", "y", "z", "g", "\n"}},
+        {"leading tabs and runs", "\t\tx\t\t\ty\tz\t\tg\n", {"x", "y", "z", "g\n"}},
+        {"blank inside a name", "x\ty\tz\tgene one\n", {"x", "y", "z", "gene one\n"}},
+        {"CR LF line end", "x\ty\tz\tg\r\n", {"x", "y", "z", "g\n"}},
+    };
+    scratch_dir dir;
+    for (const names_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const int n_c = static_cast<int>(c.names.size());
+        std::string text = "n_shapes = 1\nL_max = 1\nn_components = " + std::to_string(n_c) +
+                           "\n" + c.names_line;
+        for (int k = 0; k < 4; ++k) {
+            for (int j = 0; j < n_c; ++j) text += (j ? "\t" : "") + std::to_string(k + j);
+            text += "\n";
+        }
+        write_text(dir.file("n.shp3"), text);
+        sh_surface s(1, grid, surface_mesh);
+        testing::internal::CaptureStdout();
+        std::string error;
+        const bool ok = s.read_shp3(dir.file("n.shp3").c_str(), &error);
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(ok) << error;
+        EXPECT_EQ(s.component_names, c.names);
+        if (n_c == 3) {
+            EXPECT_EQ(s.field_coefficients.rows(), 0);
+            EXPECT_EQ(s.field_coefficients.cols(), 0);
+        } else {
+            EXPECT_EQ(s.field_coefficients.cols(), n_c - 3);
+            EXPECT_EQ(s.field_coefficients(3, 0), 6.0);
+        }
+        EXPECT_EQ(s.zc(3), 5.0);
+    }
+}
+
+TEST(shape_file_read, blank_lines_after_the_header_are_skipped)
+{
+    scratch_dir dir;
+    write_text(dir.file("b.shp3"),
+               "n_shapes = 1\n\nL_max=1\r\n  n_components =3  \n\n   x\ty\tz\n"
+               "0 0 0\n1 0 0\n0 1 0\n0 0 1\n");
+    sh_surface s(1, grid, surface_mesh);
+    testing::internal::CaptureStdout();
+    std::string error;
+    EXPECT_TRUE(s.read_shp3(dir.file("b.shp3").c_str(), &error)) << error;
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(s.component_names, (std::vector<std::string>{"x", "y", "z\n"}));
+    EXPECT_EQ(s.zc(3), 1.0);
+}
+
+TEST(shape_file_read, windows_file_with_three_digit_exponents)
+{
+    // CR LF line ends and "%e" exponents of three digits, as older Windows C
+    // libraries print them.
+    const std::string path = std::string(KORVEL_TEST_DATA_DIR) + "/shp3_ellipsoid_crlf.shp3";
+    sh_surface s(3, 40, surface_mesh);
+    testing::internal::CaptureStdout();
+    std::string error;
+    ASSERT_TRUE(s.read_shp3(path.c_str(), &error)) << error;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              std::string("Found shape with L_max = 1\n") + padding_message);
+    EXPECT_EQ(s.component_names, (std::vector<std::string>{"x", "y", "z", "gene1\n"}));
+    ASSERT_EQ(s.field_coefficients.rows(), 16);
+    EXPECT_EQ(s.field_coefficients(0, 0), 1.0);
+    EXPECT_EQ(s.field_coefficients(3, 0), 0.25);
+    EXPECT_EQ(s.zc(3), static_cast<double>(-5.773503e-1f));
+    s.compute_geometry();
+    // Semi-axes 3, 2, 1 to the seven digits of the file and single precision.
+    EXPECT_NEAR(s.volume / (8.0 * 3.141592653589793), 1.0, 2e-6);
+}
+
+// ---- malformed files -------------------------------------------------------------------
+
+std::string long_names_line()
+{
+    std::string line = "x\ty\tz\t";
+    line += std::string(120000, 'g');
+    return line + "\n";
+}
+
+struct malformed_case {
+    const char* label;
+    std::string text;
+    bool accepted;                   // read as the rulings say
+    const char* reason_part;         // refused: a piece of the reason
+    std::vector<std::string> names;  // accepted: the names read
+};
+
+std::string four_rows(int n_c)
+{
+    std::string out;
+    for (int k = 0; k < 4; ++k) {
+        for (int j = 0; j < n_c; ++j) out += (j ? "\t" : "") + std::to_string(k + 1) + ".5";
+        out += "\n";
+    }
+    return out;
+}
+
+TEST(shape_file_read, malformed_files_are_refused_or_read_as_ruled)
+{
+    const std::string header = "n_shapes = 1\nL_max = 1\n";
+    const std::string good = header + "n_components = 3\nx\ty\tz\n" + four_rows(3);
+    const std::vector<malformed_case> cases = {
+        {"empty file", "", false, "empty", {}},
+        {"only blanks", "  \n\n", false, "line 1", {}},
+        {"line 1 missing", "L_max = 1\nn_components = 3\nx\ty\tz\n" + four_rows(3), false,
+         "line 1", {}},
+        {"line 1 garbled", "n_shapes: 1\n" + good.substr(13), false, "line 1", {}},
+        {"line 2 garbled", "n_shapes = 1\nLmax = 1\nn_components = 3\nx\ty\tz\n" + four_rows(3),
+         false, "line 2", {}},
+        {"L_max not a number", "n_shapes = 1\nL_max = one\nn_components = 3\nx\ty\tz\n", false,
+         "line 2", {}},
+        {"L_max with junk", "n_shapes = 1\nL_max = 1x\nn_components = 3\nx\ty\tz\n", false,
+         "line 2", {}},
+        {"negative L_max", "n_shapes = 1\nL_max = -1\nn_components = 3\nx\ty\tz\n", false,
+         "out of range", {}},
+        {"huge L_max", "n_shapes = 1\nL_max = 2000000\nn_components = 3\nx\ty\tz\n", false,
+         "out of range", {}},
+        {"L_max beyond int", "n_shapes = 1\nL_max = 99999999999999999999\nn_components = 3\n",
+         false, "out of range", {}},
+        {"line 3 missing", header + "x\ty\tz\n" + four_rows(3), false, "line 3", {}},
+        {"n_components below 3", header + "n_components = 2\nx\ty\n" + four_rows(2), false,
+         "out of range", {}},
+        {"huge n_components", header + "n_components = 100000000\nx\ty\tz\n" + four_rows(3),
+         false, "out of range", {}},
+        {"header only", header + "n_components = 3\n", false, "names line", {}},
+        {"no rows", header + "n_components = 3\nx\ty\tz\n", false, "ends", {}},
+        {"truncated row", header + "n_components = 3\nx\ty\tz\n" + four_rows(3).substr(0, 40),
+         false, "ends", {}},
+        {"one value short", good.substr(0, good.size() - 5), false, "ends", {}},
+        {"non-numeric value",
+         header + "n_components = 3\nx\ty\tz\n1 2 3\n4 five 6\n7 8 9\n1 2 3\n", false,
+         "\"five\" is not a number", {}},
+        {"number with junk", header + "n_components = 3\nx\ty\tz\n1 2 3\n4 5.0e+00x 6\n7 8 9\n1 2 3\n",
+         false, "not a number", {}},
+        {"decimal comma", header + "n_components = 3\nx\ty\tz\n1 2 3\n4 5,5 6\n7 8 9\n1 2 3\n",
+         false, "not a number", {}},
+        {"overflowing value", header + "n_components = 3\nx\ty\tz\n1 2 3\n4 1e39 6\n7 8 9\n1 2 3\n",
+         false, "not a number", {}},
+        {"nan", header + "n_components = 3\nx\ty\tz\n1 2 3\n4 nan 6\n7 8 9\n1 2 3\n", false,
+         "not a number", {}},
+        {"infinity", header + "n_components = 3\nx\ty\tz\n1 2 3\n4 5 -inf\n7 8 9\n1 2 3\n",
+         false, "not a number", {}},
+        {"fewer names than n_components", header + "n_components = 5\nx\ty\tz\tg\n" + four_rows(5),
+         true, "", {"x", "y", "z", "g\n", "field_2"}},
+        {"more names than n_components", header + "n_components = 4\nx\ty\tz\tg\th\n" + four_rows(4),
+         true, "", {"x", "y", "z", "g"}},
+        {"names but n_components = 3", header + "n_components = 3\nx\ty\tz\tg\n" + four_rows(3),
+         true, "", {"x", "y", "z"}},
+        {"CR LF everywhere",
+         "n_shapes = 1\r\nL_max = 1\r\nn_components = 3\r\nx\ty\tz\r\n1.5\t1.5\t1.5\r\n"
+         "2.5\t2.5\t2.5\r\n3.5\t3.5\t3.5\r\n4.5\t4.5\t4.5\r\n",
+         true, "", {"x", "y", "z\n"}},
+        {"very long names line", header + "n_components = 4\n" + long_names_line() + four_rows(4),
+         true, "", {"x", "y", "z", std::string(120000, 'g') + "\n"}},
+    };
+
+    scratch_dir dir;
+    const std::string path = dir.file("m.shp3");
+    for (const malformed_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        write_text(path, c.text);
+        sh_surface s(1, grid, surface_mesh);
+        fill_with_fields(s);
+        s.compute_geometry();
+        const surface_state before(s);
+        std::string error;
+        testing::internal::CaptureStdout();
+        const bool ok = s.read_shp3(path.c_str(), &error);
+        testing::internal::GetCapturedStdout();
+        if (c.accepted) {
+            ASSERT_TRUE(ok) << error;
+            EXPECT_EQ(s.component_names, c.names);
+            const Eigen::Index fields = static_cast<Eigen::Index>(c.names.size()) - 3;
+            EXPECT_EQ(s.field_coefficients.cols(), fields);
+            EXPECT_EQ(s.xc(0), 1.5);
+            EXPECT_EQ(s.zc(3), 4.5);
+            if (fields > 0) {
+                EXPECT_EQ(s.field_coefficients(3, fields - 1), 4.5);
+            }
+            EXPECT_TRUE(s.dirty);
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_NE(error.find(c.reason_part), std::string::npos) << "reason: " << error;
+            EXPECT_LT(error.size(), 120u);
+            EXPECT_TRUE(before.same_as(s));
+        }
+    }
+}
+
+TEST(shape_file_read, missing_file_is_refused_with_the_surface_unchanged)
+{
+    scratch_dir dir;
+    sh_surface s(1, grid, surface_mesh);
+    const surface_state before(s);
+    std::string error;
+    EXPECT_FALSE(s.read_shp3(dir.file("absent.shp3").c_str(), &error));
+    EXPECT_NE(error.find("cannot open"), std::string::npos);
+    EXPECT_FALSE(s.read_shp3(dir.path().c_str(), &error));  // a directory
+    EXPECT_FALSE(s.read_shp3(nullptr, &error));
+    EXPECT_FALSE(s.read_shp3(dir.file("absent.shp3").c_str()));  // no reason wanted
+    EXPECT_TRUE(before.same_as(s));
+}
+
+TEST(shape_file_read, higher_degree_file_is_read_only_as_far_as_needed)
+{
+    scratch_dir dir;
+    // Degree 2 in the file, read at degree 1: rows beyond the fourth are never
+    // parsed, so their content does not matter.
+    std::string text = "n_shapes = 1\nL_max = 2\nn_components = 3\nx\ty\tz\n" + four_rows(3) +
+                       "not numbers at all\n";
+    write_text(dir.file("t.shp3"), text);
+    sh_surface s(1, grid, surface_mesh);
+    testing::internal::CaptureStdout();
+    std::string error;
+    ASSERT_TRUE(s.read_shp3(dir.file("t.shp3").c_str(), &error)) << error;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              std::string("Found shape with L_max = 2\n") + truncating_message);
+    EXPECT_EQ(s.xc(3), 4.5);
+}
+
+// ---- locale ----------------------------------------------------------------------------------
+
+// Builds a locale with a decimal comma into a scratch directory (none is
+// installed on a bare system); empty when that is not possible.
+std::string make_comma_locale(const scratch_dir& dir)
+{
+    const std::string target = dir.file("de_DE.UTF-8");
+    const std::string command = "localedef -i de_DE -f UTF-8 " + target + " >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return "";
+    return dir.path();
+}
+
+TEST(shape_file_locale, decimal_point_whatever_the_locale)
+{
+    scratch_dir dir;
+    const char* existing = std::setlocale(LC_ALL, "de_DE.UTF-8");
+    std::string locpath;
+    if (!existing) {
+        locpath = make_comma_locale(dir);
+        if (locpath.empty()) GTEST_SKIP() << "no locale with a decimal comma can be built here";
+        setenv("LOCPATH", locpath.c_str(), 1);
+        existing = std::setlocale(LC_ALL, "de_DE.UTF-8");
+    }
+    if (!existing) {
+        unsetenv("LOCPATH");
+        GTEST_SKIP() << "the decimal-comma locale cannot be selected";
+    }
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    EXPECT_STREQ(probe, "0,5");  // the locale is really in force
+
+    sh_surface s(1, grid, surface_mesh);
+    s.xc(0) = 0.25;
+    const bool wrote = s.write_shp3(dir.file("l.shp3").c_str());
+    sh_surface r(1, grid, surface_mesh);
+    testing::internal::CaptureStdout();
+    std::string error;
+    const bool read = r.read_shp3(dir.file("l.shp3").c_str(), &error);
+    testing::internal::GetCapturedStdout();
+
+    std::setlocale(LC_ALL, "C");
+    unsetenv("LOCPATH");
+    // The temporary locale files go with the directory.
+    if (!locpath.empty()) std::system(("rm -rf " + dir.file("de_DE.UTF-8")).c_str());
+
+    ASSERT_TRUE(wrote);
+    ASSERT_TRUE(read) << error;
+    const std::string text = read_text(dir.file("l.shp3"));
+    EXPECT_NE(text.find("2.500000e-01\t0.000000e+00\t0.000000e+00\n"), std::string::npos);
+    EXPECT_EQ(text.find(','), std::string::npos);
+    EXPECT_EQ(r.xc(0), 0.25);
+    EXPECT_EQ(r.xc(1), through_file(1.0 / std::sqrt(3.0)));
+}
+
+// ---- failed writes ------------------------------------------------------------------------
+
+TEST(shape_file_write, failure_leaves_an_existing_file_byte_for_byte)
+{
+    scratch_dir dir;
+    const std::string path = dir.file("keep.shp3");
+    const std::string original = "n_shapes = 1\nold content that must survive\n";
+    write_text(path, original);
+    chmod(path.c_str(), 0640);
+
+    sh_surface s(6, grid, surface_mesh);  // 49 rows: far above the limit below
+    // A file size limit makes the writes fail part-way, like a full disk.
+    struct rlimit old_limit;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    struct rlimit small = old_limit;
+    small.rlim_cur = 512;
+    void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string error;
+    const bool ok = s.write_shp3(path.c_str(), &error);
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    signal(SIGXFSZ, old_handler);
+
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(read_text(path), original);
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(dir.files(), std::vector<std::string>{"keep.shp3"});  // no temporary left
+
+    // The same write without the limit replaces it and keeps its permissions.
+    ASSERT_TRUE(s.write_shp3(path.c_str(), &error)) << error;
+    EXPECT_NE(read_text(path), original);
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST(shape_file_write, missing_directory_is_refused)
+{
+    scratch_dir dir;
+    sh_surface s(1, grid, surface_mesh);
+    std::string error;
+    EXPECT_FALSE(s.write_shp3(dir.file("no/such/dir/x.shp3").c_str(), &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(s.write_shp3(dir.path().c_str(), &error));  // the target is a directory
+    EXPECT_FALSE(s.write_shp3("", &error));
+    EXPECT_TRUE(dir.files().empty());
+}
+
+TEST(shape_file_write, read_only_directory_leaves_the_file_intact)
+{
+    if (geteuid() == 0) GTEST_SKIP() << "directory permissions do not bind root";
+    scratch_dir dir;
+    const std::string path = dir.file("keep.shp3");
+    write_text(path, "old\n");
+    chmod(dir.path().c_str(), 0555);
+    sh_surface s(1, grid, surface_mesh);
+    std::string error;
+    EXPECT_FALSE(s.write_shp3(path.c_str(), &error));
+    chmod(dir.path().c_str(), 0755);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(read_text(path), "old\n");
+}
+
+TEST(shape_file_write, a_link_stays_a_link)
+{
+    scratch_dir dir;
+    const std::string real = dir.file("real.shp3"), link = dir.file("link.shp3");
+    write_text(real, "old\n");
+    ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+    sh_surface s(1, grid, surface_mesh);
+    ASSERT_TRUE(s.write_shp3(link.c_str()));
+    struct stat info;
+    ASSERT_EQ(lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(read_text(real).substr(0, 13), "n_shapes = 1\n");
+}
+
+}  // namespace
