@@ -177,14 +177,15 @@ bool prepare_grid_products(sh_surface& s)
 }
 
 // The basis products of step one.  Large ones are shared by rows over
-// Eigen's thread count (the OpenMP team the program sets up), as Eigen's own
-// products would be.
+// Eigen's thread count (the OpenMP team of two that the program sets up), as
+// Eigen's own products would be.  The products are bound by memory
+// bandwidth, so a larger team would gain little and crowd a shared machine.
 void grid_products(sh_surface& s, bool second_derivatives)
 {
     const sh_basis& b = *s.basis;
     const Eigen::Index rows = b.Y.rows();
     const bool large = static_cast<double>(rows) * static_cast<double>(b.Y.cols()) >= 1e5;
-    const int threads = large ? std::max(1, Eigen::nbThreads()) : 1;
+    const int threads = large ? std::clamp(Eigen::nbThreads(), 1, 2) : 1;
 #pragma omp parallel num_threads(threads) if (threads > 1)
     {
         const Eigen::Index team = omp_get_num_threads();
