@@ -1,0 +1,77 @@
+// The optimizers' inner-loop computations must not allocate: every heap
+// allocation made while they run is counted here.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstddef>
+
+#include "geometry/sh_surface.h"
+
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+}
+
+namespace {
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+}  // namespace
+
+// Every allocation of the process passes here (operator new included).
+extern "C" void* malloc(std::size_t size)
+{
+    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
+    return __libc_malloc(size);
+}
+extern "C" void* calloc(std::size_t n, std::size_t size)
+{
+    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
+    return __libc_calloc(n, size);
+}
+extern "C" void* realloc(void* p, std::size_t size)
+{
+    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
+    return __libc_realloc(p, size);
+}
+
+namespace {
+
+template <typename F>
+long allocations_during(F f)
+{
+    allocations = 0;
+    counting = true;
+    f();
+    counting = false;
+    return allocations.load();
+}
+
+TEST(sh_surface_allocation, inner_loop_computations_allocate_nothing)
+{
+    Eigen::setNbThreads(2);
+    // Large enough for the products to be shared between two threads.
+    sh_surface s(12, 40, 2);
+    s.scale(2.0);
+    s.compute_geometry();  // first use: thread team and buffers exist now
+    s.compute_mean_curvature();
+    s.compute_volume();
+
+    for (int round = 0; round < 3; ++round) {
+        s.xc(5) += 0.01;
+        EXPECT_EQ(allocations_during([&] { s.compute_mean_curvature(); }), 0);
+        EXPECT_EQ(allocations_during([&] { s.compute_volume(); }), 0);
+        EXPECT_EQ(allocations_during([&] { s.compute_geometry(); }), 0);
+    }
+    // The counter itself works.
+    EXPECT_GT(allocations_during([] { Eigen::MatrixXd m(100, 100); m.setZero(); }), 0);
+
+    // Small grids take the single-threaded path.
+    sh_surface t(2, 10, 2);
+    t.compute_geometry();
+    EXPECT_EQ(allocations_during([&] { t.compute_mean_curvature(); }), 0);
+    EXPECT_EQ(allocations_during([&] { t.compute_volume(); }), 0);
+}
+
+}  // namespace
