@@ -91,7 +91,8 @@ public:
     void center_at_origin();
     // C := C·R, R = Ry(a0)·Rz(a1)·Ry(a2), the l = 0 row kept.
     void rotate(double a0, double a1, double a2);
-    // Zeroes x, y, z coefficients of every degree above L_cut (L_cut >= 1).
+    // Zeroes x, y, z coefficients of every degree above L_cut; the degree and
+    // row count stay.  An L_cut below 1 is refused (nothing changes).
     void truncate_degree(int L_cut);
     // Projects onto shapes symmetric about the plane x = 0.
     void mirror_symmetrize();
@@ -107,8 +108,10 @@ public:
     // (padding or cutting).  On any failure the surface is left exactly as it
     // was, false is returned and *error (if given) holds a short reason.
     bool read_shp3(const char* path, std::string* error = nullptr);
-    // Writes the surface at its own degree.  The file is replaced only when
-    // every write succeeded; otherwise an existing file is left intact.
+    // Writes the surface at its own degree, one field column per name beyond
+    // the third as far as such columns exist.  The file is replaced only when
+    // every write succeeded; otherwise an existing file is left intact, false
+    // is returned and *error (if given) holds a short reason.
     bool write_shp3(const char* path, std::string* error = nullptr) const;
 };
 
