@@ -10,6 +10,7 @@
 
 #include <Eigen/Dense>
 
+#include "geometry/platform_io.h"
 #include "geometry/sh_basis.h"
 #include "geometry/sh_surface.h"
 #include "geometry/spherical_mesh.h"
@@ -94,12 +95,13 @@ struct block_reader {
         return true;
     }
 
-    // Accepts what the writer produces for every double, "inf" and "nan" included.
+    // Accepts what the writer produces for every double, "inf" and "nan"
+    // included, with '.' as the decimal point whatever the process locale.
     bool real(double& v, const char* what) {
         std::string t;
         if (!token(t, what)) return false;
         char* end = nullptr;
-        v = std::strtod(t.c_str(), &end);
+        v = strtod_l(t.c_str(), &end, c_numeric_locale());
         if (end == t.c_str() || *end != '\0')
             return fail(std::string("not a number for ") + what + ": \"" + t + "\"");
         return true;
@@ -207,7 +209,11 @@ bool parse_surface(block_reader& in, surface_block& s) {
 
 void apply_basis(const basis_block& b, sh_basis& basis) {
     // Rebuilding from unchanged sizes would give the same record.
-    if (basis.gdim == b.gdim && basis.L_max == b.L_max && basis.Y.rows() == b.gdim * b.gdim) return;
+    const Index points = static_cast<Index>(b.gdim) * b.gdim;
+    const Index functions = static_cast<Index>(b.L_max + 1) * (b.L_max + 1);
+    if (basis.gdim == b.gdim && basis.L_max == b.L_max && basis.Y.rows() == points &&
+        basis.Y.cols() == functions)
+        return;
     basis.gdim = b.gdim;
     basis.L_max = b.L_max;
     basis.build();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -130,6 +131,21 @@ TEST(SessionBlock, ValuesKeepSixDigitsAndModuliAreTakenAsRead) {
     EXPECT_EQ(shell->midplane_surface->xc(1), 0.123457);
     EXPECT_EQ(shell->young_modulus, 42);
     EXPECT_EQ(shell->fold1_young_modulus, 2000);
+}
+
+// Infinite moduli (ν = 0.5) are written as "inf" and read back.
+TEST(SessionBlock, InfiniteModuliRoundTrip) {
+    auto shell = make_shell(2, 8, 1, 2);
+    shell->set_poisson_ratio(0.5);
+    ASSERT_TRUE(std::isinf(shell->lame_lambda));
+    const std::string text = block_of(*shell);
+    auto target = make_shell(2, 8, 1, 2);
+    std::istringstream in(text);
+    std::string error;
+    ASSERT_TRUE(read_shell_object_block(in, *target, &error)) << error;
+    EXPECT_TRUE(std::isinf(target->lame_lambda));
+    EXPECT_TRUE(std::isinf(target->fold2_bulk_modulus));
+    EXPECT_EQ(block_of(*target), text);
 }
 
 // Version 1000 or less: no fold 2 items, whose members keep their values.
