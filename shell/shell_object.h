@@ -133,6 +133,7 @@ public:
     std::int32_t expression_lmax;
     std::int32_t use_undeformed_c0;  // 1: H0 starts from the undeformed H
 
+    // Three unit spheres and the default material; computes no geometry.
     shell_object(int L_max, int gdim, int mesh_id, int expression_lmax);
     ~shell_object();
     shell_object(const shell_object&) = delete;
@@ -184,7 +185,11 @@ public:
     void update_active_region();
 
     // ---- offset surfaces ----------------------------------------------------
+    // Working surface: grid geometry, mesh, vertex normals, inner and outer
+    // sets; fixes the orientation if it is not yet set.
     void update_offset_surfaces();
+    // Active region, undeformed offsets (orientation if not yet set),
+    // constraint surface, working offsets, dual basis, work-matrix sizes.
     void update_reference_state();
     // Light update for intersection tests: no grid geometry, stale normals.
     void update_offset_points();
@@ -200,9 +205,12 @@ public:
     double stretch_and_bending_energy();
 
     // ---- report -------------------------------------------------------------
+    // 21 lines: material, fold-1 parameters, mid-plane geometry; changes nothing.
     std::ostream& print_report(std::ostream& os, shell_object& shell);
 
     // ---- section ------------------------------------------------------------
+    // Cut by y = 0 into section_triangles and section_rim_*; the inner and
+    // outer lists hold the two sides of the cut wall until the next offset update.
     void compute_section();
 
 private:
