@@ -90,6 +90,30 @@ bool coefficient_rows_match(const Eigen::MatrixXd& c, int L_max, const char* wha
     return false;
 }
 
+// out = basis · C for a B×3 C in one pass over the n×B basis: the product is
+// bound by reading the basis, and a general matrix product would repack it
+// on every call.  Zero coefficient rows are skipped.
+void multiply_basis(const Eigen::MatrixXd& basis, const Eigen::MatrixXd& C, Eigen::MatrixXd& out)
+{
+    const Eigen::Index n = basis.rows();
+    const Eigen::Index B = basis.cols();
+    out.setZero(n, 3);
+    double* o0 = out.col(0).data();
+    double* o1 = out.col(1).data();
+    double* o2 = out.col(2).data();
+    for (Eigen::Index k = 0; k < B; ++k) {
+        const double c0 = C(k, 0), c1 = C(k, 1), c2 = C(k, 2);
+        if (c0 == 0.0 && c1 == 0.0 && c2 == 0.0) continue;
+        const double* y = basis.col(k).data();
+        for (Eigen::Index i = 0; i < n; ++i) {
+            const double v = y[i];
+            o0[i] += v * c0;
+            o1[i] += v * c1;
+            o2[i] += v * c2;
+        }
+    }
+}
+
 }  // namespace
 
 void spherical_mesh::evaluate_positions(const Eigen::MatrixXd& xc, const Eigen::MatrixXd& yc,
@@ -103,7 +127,7 @@ void spherical_mesh::evaluate_positions(const Eigen::MatrixXd& xc, const Eigen::
     coefficients_.col(0) = xc;
     coefficients_.col(1) = yc;
     coefficients_.col(2) = zc;
-    X.noalias() = Y * coefficients_;
+    multiply_basis(Y, coefficients_, X);
     for (int i = 0; i < n_vertices; ++i) points[i] = {X(i, 0), X(i, 1), X(i, 2)};
 }
 
@@ -118,13 +142,13 @@ void spherical_mesh::evaluate_surface(const Eigen::MatrixXd& xc, const Eigen::Ma
     coefficients_.col(0) = xc;
     coefficients_.col(1) = yc;
     coefficients_.col(2) = zc;
-    X.noalias() = Y * coefficients_;
+    multiply_basis(Y, coefficients_, X);
     for (int i = 0; i < n_vertices; ++i) points[i] = {X(i, 0), X(i, 1), X(i, 2)};
-    X_theta.noalias() = Y_theta * coefficients_;
-    X_phi.noalias() = Y_phi * coefficients_;
-    X_phiphi.noalias() = Y_phiphi * coefficients_;
-    X_thetatheta.noalias() = Y_thetatheta * coefficients_;
-    X_thetaphi.noalias() = Y_thetaphi * coefficients_;
+    multiply_basis(Y_theta, coefficients_, X_theta);
+    multiply_basis(Y_phi, coefficients_, X_phi);
+    multiply_basis(Y_phiphi, coefficients_, X_phiphi);
+    multiply_basis(Y_thetatheta, coefficients_, X_thetatheta);
+    multiply_basis(Y_thetaphi, coefficients_, X_thetaphi);
 
     const auto xt = X_theta.array();
     const auto xp = X_phi.array();
