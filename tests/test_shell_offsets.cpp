@@ -146,6 +146,16 @@ TEST_F(ShellOffsets, OuterAgainstConstraintSurface) {
     EXPECT_EQ(shell->outer_hits_constraint_surface(), 0);
 }
 
+// A constraint surface from a coarser undeformed mesh than the working one:
+// faces that reach past it are skipped, nothing is read outside the sets.
+TEST_F(ShellOffsets, MismatchedMeshesStayInBounds) {
+    shell->undeformed_surface->set_mesh(1);
+    shell->update_reference_state();
+    ASSERT_EQ(shell->constraint_surface_points.size(), 162u);
+    ASSERT_EQ(shell->outer_surface_points.size(), 642u);
+    EXPECT_EQ(shell->outer_hits_constraint_surface(), 0);
+}
+
 class DualBasis : public ::testing::TestWithParam<int> {};
 
 TEST_P(DualBasis, Identities) {
