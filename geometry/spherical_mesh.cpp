@@ -381,6 +381,8 @@ void spherical_mesh::init_curvature()
 
 namespace {
 
+constexpr double pi = 3.14159265358979323846;
+
 struct face_totals {
     double area = 0.0;
     double volume = 0.0;
@@ -431,7 +433,7 @@ void spherical_mesh::compute_geometry()
     const face_totals t = face_pass(*this, points);
     area = std::fabs(t.area);
     volume = std::fabs(t.volume);
-    const double s = area / 4.0 / M_PI;
+    const double s = area / 4.0 / pi;
     const double cube_root = std::sqrt(s * s * s);
     reduced_volume = cube_root > 0.0 ? std::fabs(volume / (4.1887902047863905 * cube_root)) : 0.0;
 
@@ -476,7 +478,7 @@ void spherical_mesh::compute_geometry()
         vertex_area[i] = share;
         if (area > 0.0) mean_curvature += h / area;
         if (share > 0.0) {
-            reduced_bending_energy += 2.0 * h * h / share / 8.0 / M_PI;
+            reduced_bending_energy += 2.0 * h * h / share / 8.0 / pi;
             vertex_mean_curvature[i] = h / share;
         } else {
             vertex_mean_curvature[i] = 0.0;
