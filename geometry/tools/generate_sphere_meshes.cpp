@@ -16,7 +16,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -147,8 +146,8 @@ double wrap_angle(double a)
 // one ring takes the vertex of the other ring nearest in azimuth to the edge's
 // midpoint: walking both rings' edge midpoints in azimuth order gives the
 // strip.  Equal midpoints (a symmetric trapezoid, whose two faces are coplanar)
-// alternate between the two diagonals in the order met over the whole mesh,
-// the first taking the edge of ring B first (ties counts them).
+// alternate between the two diagonals in the order met over the whole mesh
+// (counted in ties), the first one taking the edge of ring B first.
 void ring_strip(const std::vector<int>& A, const std::vector<int>& B,
                 const std::vector<double>& phi, int& ties, std::vector<face>& out)
 {
@@ -161,7 +160,6 @@ void ring_strip(const std::vector<int>& A, const std::vector<int>& B,
     };
     auto midpoint = [&](const std::vector<int>& R, int i) {
         const int s = static_cast<int>(R.size());
-        if (s == 1) return phi[R[0]];
         return phi[R[i]] + forward(phi[R[i]], phi[R[(i + 1) % s]]) / 2.0;
     };
     // Azimuths measured forward from the first edge midpoint of ring A.
