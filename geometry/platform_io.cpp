@@ -98,6 +98,12 @@ replacing_file::replacing_file(const char* target_path)
         reason = "the path is a directory";
         return;
     }
+    // The rename would replace a file that opening it for writing may not;
+    // its protection is kept.
+    if (target_exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+        reason = std::string("the file cannot be written (") + std::strerror(errno) + ")";
+        return;
+    }
 
     static unsigned counter = 0;
     int fd = -1;

@@ -18,6 +18,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "geometry/sh_surface.h"
@@ -618,19 +619,54 @@ TEST(shape_file_write, missing_directory_is_refused)
     EXPECT_TRUE(dir.files().empty());
 }
 
+// Writes s to path in a child process without root rights (root may write
+// anywhere).  Exit code 0: refused with a reason; 1: written; 2: refused
+// without a reason.
+int exit_code_of_write_without_root(const sh_surface& s, const std::string& path)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        if (geteuid() == 0 && seteuid(65534) != 0) _exit(3);
+        std::string error;
+        const bool ok = s.write_shp3(path.c_str(), &error);
+        _exit(ok ? 1 : (error.empty() ? 2 : 0));
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
 TEST(shape_file_write, read_only_directory_leaves_the_file_intact)
 {
-    if (geteuid() == 0) GTEST_SKIP() << "directory permissions do not bind root";
     scratch_dir dir;
     const std::string path = dir.file("keep.shp3");
     write_text(path, "old\n");
+    chmod(path.c_str(), 0666);  // the file itself could be written
     chmod(dir.path().c_str(), 0555);
     sh_surface s(1, grid, surface_mesh);
-    std::string error;
-    EXPECT_FALSE(s.write_shp3(path.c_str(), &error));
+    EXPECT_EQ(exit_code_of_write_without_root(s, path), 0)
+        << "1: the write went through; 2: no reason given";
     chmod(dir.path().c_str(), 0755);
-    EXPECT_FALSE(error.empty());
     EXPECT_EQ(read_text(path), "old\n");
+    EXPECT_EQ(dir.files(), std::vector<std::string>{"keep.shp3"});
+}
+
+// Writing through a temporary file and a rename must not get round the
+// protection of a file the user may not write: it stays as it was.
+TEST(shape_file_write, write_protected_file_is_refused)
+{
+    scratch_dir dir;
+    const std::string path = dir.file("protected.shp3");
+    write_text(path, "old\n");
+    chmod(path.c_str(), 0444);
+    chmod(dir.path().c_str(), 0777);  // the directory itself stays writable
+    sh_surface s(1, grid, surface_mesh);
+    EXPECT_EQ(exit_code_of_write_without_root(s, path), 0)
+        << "1: the write went through; 2: no reason given";
+    EXPECT_EQ(read_text(path), "old\n");
+    EXPECT_EQ(dir.files(), std::vector<std::string>{"protected.shp3"});
 }
 
 TEST(shape_file_write, a_link_stays_a_link)
