@@ -736,6 +736,70 @@ TEST_F(FormOnBareWindow, EveryTextGoesThroughTranslationWithTheFormContext)
     }
 }
 
+// Answers every look-up of the form's context with a marked text, so a text
+// set past the translation layer shows up unmarked.
+class MarkingTranslator : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        if (QString::fromUtf8(context) != "PlicoraClass")
+            return QString();
+        return mark(QString::fromUtf8(source));
+    }
+    static QString mark(const QString& s) { return "[" + s + "]"; }
+};
+
+TEST_F(FormOnBareWindow, NoTextBypassesTranslation)
+{
+    MarkingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    ui.retranslateUi(window.get());
+    QCoreApplication::removeTranslator(&translator);
+
+    EXPECT_EQ(window->windowTitle(), MarkingTranslator::mark("KORVEL v1.0"));
+    for (const Row& r : form_table()) {
+        SCOPED_TRACE(r.member);
+        QObject* o = r.get(ui);
+        const QString text = QString(r.text);
+        if (auto* c = qobject_cast<QComboBox*>(o)) {
+            for (int i = 0; i < c->count(); ++i)
+                EXPECT_EQ(c->itemText(i), MarkingTranslator::mark(text.split('|')[i]));
+        } else if (!text.isEmpty()) {
+            EXPECT_EQ(shown_text(o), MarkingTranslator::mark(text));
+        }
+        if (auto* w = qobject_cast<QWidget*>(o)) {
+            if (*r.tip) {
+                EXPECT_TRUE(w->toolTip().startsWith('[') && w->toolTip().endsWith(']'))
+                    << w->toolTip().toStdString();
+            }
+        }
+    }
+    // Back to the form's own texts once no translator is installed.
+    ui.retranslateUi(window.get());
+    EXPECT_EQ(ui.pushButton_start_SBPLX->text(), QString("Start"));
+    EXPECT_EQ(ui.comboBox_material_model->count(), 1);
+}
+
+TEST_F(FormOnBareWindow, TextsAreSetTitleAndActionsFirstMenuLast)
+{
+    RecordingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    translator.lookups.clear();
+    ui.retranslateUi(window.get());
+    QCoreApplication::removeTranslator(&translator);
+
+    QStringList sources;
+    for (const auto& l : translator.lookups)
+        if (l.context == "PlicoraClass")
+            sources << l.source;
+    ASSERT_GE(sources.size(), 7);
+    EXPECT_EQ(sources.mid(0, 6), QStringList({"KORVEL v1.0", "Open session ...", "Save session ...",
+                                              "Exit application", "Export OBJ ...", "Save shp3"}));
+    EXPECT_EQ(sources.last(), QString("File"));
+    EXPECT_EQ(sources.count("File"), 1);
+}
+
 TEST_F(FormOnBareWindow, BareWindowGetsNoConnectionWarnings)
 {
     EXPECT_EQ(connection_warnings(), QStringList());
