@@ -1,5 +1,6 @@
 #include "shell/session_blocks.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -115,11 +116,21 @@ struct block_reader {
         return true;
     }
 
+    // Values are collected as they come and the matrix is sized only once
+    // they are all there, so a size claimed by a bad file is never allocated.
     bool values(MatrixXd& m, int rows, int cols, const char* what) {
+        const long long count = static_cast<long long>(rows) * cols;
+        std::vector<double> read;
+        read.reserve(static_cast<std::size_t>(std::min<long long>(count, 1 << 16)));
+        for (long long k = 0; k < count; ++k) {
+            double v = 0;
+            if (!real(v, what)) return false;
+            read.push_back(v);
+        }
         m.resize(rows, cols);
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c)
-                if (!real(m(r, c), what)) return false;
+                m(r, c) = read[static_cast<std::size_t>(r) * cols + c];
         return true;
     }
 };
@@ -127,6 +138,12 @@ struct block_reader {
 std::string describe(const char* what, long long got, long long expected) {
     std::ostringstream s;
     s << what << ": " << got << " where " << expected << " belongs";
+    return s.str();
+}
+
+std::string outside(const char* what, long long got, long long low, long long high) {
+    std::ostringstream s;
+    s << what << " " << got << " is outside " << low << " to " << high;
     return s.str();
 }
 
@@ -158,7 +175,7 @@ bool parse_basis(block_reader& in, basis_block& b) {
 
 bool parse_mesh(block_reader& in, mesh_block& m) {
     if (!in.int32(m.mesh_id, "mesh id") || !in.int32(m.L_max, "mesh L_max")) return false;
-    if (m.mesh_id < 1 || m.mesh_id > 6) return in.fail(describe("unknown mesh id", m.mesh_id, 2));
+    if (m.mesh_id < 1 || m.mesh_id > 6) return in.fail(outside("mesh id", m.mesh_id, 1, 6));
     if (m.L_max < 1) return in.fail(describe("mesh degree below 1", m.L_max, 1));
     const double elements =
         double(mesh_vertex_counts[m.mesh_id - 1]) * (double(m.L_max) + 1) * (m.L_max + 1);
@@ -294,7 +311,7 @@ bool parse_shell(block_reader& in, shell_block& b) {
     const int checked = b.version > legacy_version_limit ? 6 : 3;
     for (int k = 0; k < checked; ++k)
         if (*indices[k] < -1 || *indices[k] >= fields)
-            return in.fail(describe("scalar-field index", *indices[k], -1));
+            return in.fail(outside("scalar-field index", *indices[k], -1, fields - 1));
     return true;
 }
 

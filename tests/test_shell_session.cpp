@@ -257,6 +257,119 @@ const corruption corruptions[] = {
          const std::size_t u = index_of(l, "undeformed_surface>>>>>>>>>>>>>>>>>>>");
          return join(replaced(l, u + 1, "10"));
      }},
+    {"empty", [](const std::vector<std::string>&) { return std::string(); }},
+    {"labels only", [](const std::vector<std::string>&) {
+         return std::string("version\n2000\nmidplane_surface>>>>>>>>>>>>>>>>>>>\n");
+     }},
+    {"negative rows", [](const std::vector<std::string>& l) { return join(replaced(l, 9, "-16")); }},
+    {"rows beyond int", [](const std::vector<std::string>& l) {
+         return join(replaced(l, 9, "4294967312"));  // 2^32 + 16
+     }},
+    {"gdim not a number", [](const std::vector<std::string>& l) {
+         return join(replaced(l, 3, "nan"));
+     }},
+    {"mesh id 0", [](const std::vector<std::string>& l) { return join(replaced(l, 6, "0")); }},
+    {"xc two columns", [](const std::vector<std::string>& l) { return join(replaced(l, 10, "2")); }},
+    {"undeformed degree differs", [](const std::vector<std::string>& l) {
+         // Basis and mesh of the undeformed block at degree 2, with 9 rows per
+         // matrix: a block that reads as a whole but breaks the shared degree.
+         const std::size_t u = index_of(l, "undeformed_surface>>>>>>>>>>>>>>>>>>>");
+         std::vector<std::string> out(l.begin(), l.begin() + u + 1);
+         const std::vector<std::string> head = {"12", "2", "", "1", "2", ""};
+         out.insert(out.end(), head.begin(), head.end());
+         for (int m = 0; m < 3; ++m) {
+             out.push_back("9");
+             out.push_back("1");
+             for (int k = 0; k < 9; ++k) out.push_back("0");
+         }
+         const std::vector<std::string> tail = {"0", "0", "3", "x", "y", "z", ""};
+         out.insert(out.end(), tail.begin(), tail.end());
+         const std::size_t e = index_of(l, "expression_field_surface>>>>>>>>>>>>>>>>>>>");
+         out.insert(out.end(), l.begin() + e, l.end());
+         return join(out);
+     }},
+    {"fold 1 parameter not a number", [](const std::vector<std::string>& l) {
+         const std::size_t t = index_of(l, "Thickness_field_>>>>>>>>>>>>>>>>>>>");
+         return join(replaced(l, t - 15 - 4 - 19, "E"));  // young_modulus
+     }},
+    {"fold 2 parameter not a number", [](const std::vector<std::string>& l) {
+         const std::size_t t = index_of(l, "Thickness_field_>>>>>>>>>>>>>>>>>>>");
+         return join(replaced(l, t - 15, "1,5"));
+     }},
+    {"fold index not an integer", [](const std::vector<std::string>& l) {
+         const std::size_t t = index_of(l, "Thickness_field_>>>>>>>>>>>>>>>>>>>");
+         return join(replaced(l, t - 2, "0.5"));
+     }},
+    {"thickness two columns", [](const std::vector<std::string>& l) {
+         const std::size_t t = index_of(l, "Thickness_field_>>>>>>>>>>>>>>>>>>>");
+         return join(replaced(l, t + 2, "2"));
+     }},
+    {"name count negative", [](const std::vector<std::string>& l) {
+         const std::size_t e = index_of(l, "expression_field_surface>>>>>>>>>>>>>>>>>>>");
+         return join(replaced(l, index_of(l, "twist", e) - 4, "-1"));
+     }},
+    {"names cut short", [](const std::vector<std::string>& l) {
+         const std::size_t e = index_of(l, "expression_field_surface>>>>>>>>>>>>>>>>>>>");
+         return join(std::vector<std::string>(l.begin(), l.begin() + index_of(l, "twist", e)));
+     }},
+    {"field columns far beyond the data", [](const std::vector<std::string>& l) {
+         const std::size_t e = index_of(l, "expression_field_surface>>>>>>>>>>>>>>>>>>>");
+         return join(replaced(l, index_of(l, "twist", e) - 5 - 9 * 2, "99999"));
+     }},
+};
+
+// What a reader rebuilds or a read updates but the block does not carry.
+struct state_snapshot {
+    struct surface_state {
+        Eigen::MatrixXd Y, mesh_Y, X, H;
+        std::vector<mesh_point> mesh_points, vertex_normals;
+        int n_vertices;
+        bool dirty;
+        double area, volume;
+    };
+    surface_state surfaces[3];
+    std::vector<mesh_point> inner, outer;
+    Eigen::MatrixXd fold1_mask, preferred_mean_curvature, shear_modulus_field;
+    double fold1_area_fraction;
+    int orientation;
+    bool orientation_set;
+
+    explicit state_snapshot(const shell_object& s) {
+        const sh_surface* all[3] = {s.midplane_surface.get(), s.undeformed_surface.get(),
+                                    s.expression_field_surface.get()};
+        for (int i = 0; i < 3; ++i)
+            surfaces[i] = {all[i]->basis->Y,           all[i]->mesh->Y,
+                           all[i]->X,                  all[i]->H,
+                           all[i]->mesh->points,       all[i]->mesh->vertex_normals,
+                           all[i]->mesh->n_vertices,   all[i]->dirty,
+                           all[i]->area,               all[i]->volume};
+        inner = s.inner_surface_points;
+        outer = s.outer_surface_points;
+        fold1_mask = s.fold1_mask;
+        preferred_mean_curvature = s.preferred_mean_curvature;
+        shear_modulus_field = s.shear_modulus_field;
+        fold1_area_fraction = s.fold1_area_fraction;
+        orientation = s.orientation;
+        orientation_set = s.orientation_set;
+    }
+
+    bool matches(const shell_object& s) const {
+        const state_snapshot now(s);
+        for (int i = 0; i < 3; ++i) {
+            const surface_state& a = surfaces[i];
+            const surface_state& b = now.surfaces[i];
+            if (a.Y != b.Y || a.mesh_Y != b.mesh_Y || a.X != b.X || a.H != b.H ||
+                a.mesh_points != b.mesh_points || a.vertex_normals != b.vertex_normals ||
+                a.n_vertices != b.n_vertices || a.dirty != b.dirty || a.area != b.area ||
+                a.volume != b.volume)
+                return false;
+        }
+        return inner == now.inner && outer == now.outer && fold1_mask == now.fold1_mask &&
+               preferred_mean_curvature == now.preferred_mean_curvature &&
+               shear_modulus_field == now.shear_modulus_field &&
+               fold1_area_fraction == now.fold1_area_fraction &&
+               orientation == now.orientation && orientation_set == now.orientation_set;
+    }
 };
 
 class BadSessionBlock : public ::testing::TestWithParam<corruption> {};
@@ -270,8 +383,9 @@ TEST_P(BadSessionBlock, LeavesTheShellAsItWas) {
     auto target = make_shell(2, 8, 2, 2);
     target->set_fold1_threshold(0.77);
     target->update_offset_surfaces();
+    target->update_active_region();
     const std::string before = block_of(*target);
-    const std::size_t outer_before = target->outer_surface_points.size();
+    const state_snapshot snapshot(*target);
 
     std::istringstream in(bad);
     std::string error;
@@ -279,8 +393,7 @@ TEST_P(BadSessionBlock, LeavesTheShellAsItWas) {
     EXPECT_TRUE(in.fail());
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(block_of(*target), before) << GetParam().what << ": " << error;
-    EXPECT_EQ(target->outer_surface_points.size(), outer_before);
-    EXPECT_EQ(target->midplane_surface->basis->Y.rows(), 64);
+    EXPECT_TRUE(snapshot.matches(*target)) << GetParam().what << ": " << error;
 }
 
 INSTANTIATE_TEST_SUITE_P(Corruptions, BadSessionBlock, ::testing::ValuesIn(corruptions));
@@ -315,6 +428,29 @@ TEST(SessionSubBlocks, BasisAndMeshRebuildInPlace) {
     std::istringstream mesh_bad("7\n3\n");
     EXPECT_FALSE(read_spherical_mesh_block(mesh_bad, mesh));
     EXPECT_EQ(mesh.mesh_id, 2);
+}
+
+// A column count far beyond the values present, on the largest degree the
+// mesh check lets through: the reader must fail on the missing values, not
+// try to allocate the claimed matrix (about 500 GB here).
+TEST(SessionSubBlocks, ClaimedFieldSizeIsNotAllocatedUpFront) {
+    const int L = 784;  // 162 · 785² stays under the table limit
+    const int n = (L + 1) * (L + 1);
+    std::string text = "1\n" + std::to_string(L) + "\n\n1\n" + std::to_string(L) + "\n\n";
+    text.reserve(text.size() + 3 * (2 * n + 8));
+    for (int m = 0; m < 3; ++m) {
+        text += std::to_string(n) + "\n1\n";
+        for (int k = 0; k < n; ++k) text += "0\n";
+    }
+    text += std::to_string(n) + "\n99999\n1\n2\n";
+    sh_surface surface(2, 6, 1);
+    std::istringstream in(text);
+    std::string error;
+    EXPECT_NO_THROW(read_sh_surface_block(in, surface, &error));
+    EXPECT_TRUE(in.fail());
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(surface.basis->L_max, 2);
+    EXPECT_EQ(surface.xc.rows(), 9);
 }
 
 TEST(SessionSubBlocks, SurfaceBlockRoundTrip) {
