@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -84,28 +85,63 @@ double through_file(double v)
     return static_cast<double>(std::strtof(text, nullptr));
 }
 
-// Everything a failed read must leave as it was.
+// Same size and the same bits (NaN included).
+bool same_bits(const Eigen::MatrixXd& a, const Eigen::MatrixXd& b)
+{
+    return a.rows() == b.rows() && a.cols() == b.cols() &&
+           (a.size() == 0 || std::memcmp(a.data(), b.data(), sizeof(double) * a.size()) == 0);
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Every member of the surface, which a failed read must leave as it was.
 struct surface_state {
-    Eigen::MatrixXd xc, yc, zc, fields;
-    std::vector<std::string> names;
+    std::string name;
     bool dirty;
+    double scalars[6];
+    std::vector<Eigen::MatrixXd> matrices;
+    std::vector<std::string> names;
     const sh_basis* basis;
+    int basis_lmax, basis_gdim;
     const spherical_mesh* mesh;
-    double area;
+    int mesh_id, mesh_lmax;
+
+    static std::vector<const Eigen::MatrixXd*> matrices_of(const sh_surface& s)
+    {
+        return {&s.xc,           &s.yc,      &s.zc,         &s.field_coefficients,
+                &s.X,            &s.X_theta, &s.X_phi,      &s.X_thetatheta,
+                &s.X_phiphi,     &s.X_thetaphi, &s.E,       &s.F,
+                &s.G,            &s.L,       &s.M,          &s.N,
+                &s.normal,       &s.area_element, &s.X_dot_n, &s.H,
+                &s.K};
+    }
 
     explicit surface_state(const sh_surface& s)
-        : xc(s.xc), yc(s.yc), zc(s.zc), fields(s.field_coefficients),
-          names(s.component_names), dirty(s.dirty), basis(s.basis.get()), mesh(s.mesh.get()),
-          area(s.area)
+        : name(s.name), dirty(s.dirty),
+          scalars{s.area, s.volume, s.reduced_volume, s.reduced_bending_energy,
+                  s.mean_curvature, s.total_gaussian_curvature},
+          names(s.component_names), basis(s.basis.get()), basis_lmax(s.basis->L_max),
+          basis_gdim(s.basis->gdim), mesh(s.mesh.get()), mesh_id(s.mesh->mesh_id),
+          mesh_lmax(s.mesh->L_max)
     {
+        for (const Eigen::MatrixXd* m : matrices_of(s)) matrices.push_back(*m);
     }
-    bool same_as(const sh_surface& s) const
+    // With read_members false, only what a successful read must keep too:
+    // everything but the coefficients, field columns, names and dirty.
+    bool same_as(const sh_surface& s, bool read_members = true) const
     {
-        return s.xc == xc && s.yc == yc && s.zc == zc &&
-               s.field_coefficients.rows() == fields.rows() &&
-               s.field_coefficients.cols() == fields.cols() && s.field_coefficients == fields &&
-               s.component_names == names && s.dirty == dirty && s.basis.get() == basis &&
-               s.mesh.get() == mesh && s.area == area;
+        const double now[6] = {s.area,           s.volume,
+                               s.reduced_volume, s.reduced_bending_energy,
+                               s.mean_curvature, s.total_gaussian_curvature};
+        for (int i = 0; i < 6; ++i)
+            if (!same_bits(now[i], scalars[i])) return false;
+        const std::vector<const Eigen::MatrixXd*> current = matrices_of(s);
+        for (std::size_t i = read_members ? 0 : 4; i < current.size(); ++i)
+            if (!same_bits(*current[i], matrices[i])) return false;
+        if (read_members && (s.dirty != dirty || s.component_names != names)) return false;
+        return s.name == name && s.basis.get() == basis && s.basis->L_max == basis_lmax &&
+               s.basis->gdim == basis_gdim && s.mesh.get() == mesh &&
+               s.mesh->mesh_id == mesh_id && s.mesh->L_max == mesh_lmax;
     }
 };
 
@@ -458,6 +494,7 @@ TEST(shape_file_read, malformed_files_are_refused_or_read_as_ruled)
         write_text(path, c.text);
         sh_surface s(1, grid, surface_mesh);
         fill_with_fields(s);
+        s.name = "kept";
         s.compute_geometry();
         const surface_state before(s);
         std::string error;
@@ -475,6 +512,7 @@ TEST(shape_file_read, malformed_files_are_refused_or_read_as_ruled)
                 EXPECT_EQ(s.field_coefficients(3, fields - 1), 4.5);
             }
             EXPECT_TRUE(s.dirty);
+            EXPECT_TRUE(before.same_as(s, false));  // degree, basis, mesh and grid kept
         } else {
             EXPECT_FALSE(ok);
             EXPECT_NE(error.find(c.reason_part), std::string::npos) << "reason: " << error;
@@ -488,6 +526,8 @@ TEST(shape_file_read, missing_file_is_refused_with_the_surface_unchanged)
 {
     scratch_dir dir;
     sh_surface s(1, grid, surface_mesh);
+    fill_with_fields(s);
+    s.compute_geometry();
     const surface_state before(s);
     std::string error;
     EXPECT_FALSE(s.read_shp3(dir.file("absent.shp3").c_str(), &error));
