@@ -4,6 +4,9 @@
 
 #include <climits>
 #include <cmath>
+#include <map>
+#include <set>
+#include <utility>
 
 #include "test_shell_support.h"
 
@@ -144,6 +147,49 @@ TEST_F(ShellSection, ShapeOffThePlane) {
     EXPECT_EQ(static_cast<int>(shell->section_triangles.size()),
               shell->midplane_surface->mesh->n_faces);
     EXPECT_TRUE(shell->section_rim_quads.empty());
+}
+
+// The cut closes the wall: every edge on the border of the kept faces lies in
+// the plane on both sides, and rim quads join the inner and the outer copy of
+// it, once in each winding.
+TEST_F(ShellSection, RimQuadsCloseTheCutWall) {
+    shape offcentre = scaled(ellipsoid(4, 1.2, 0.9, 1), 100);
+    offcentre.yc(0) = 17;
+    const shape shapes[] = {scaled(unit_sphere(4), 100), scaled(random_shape(4, 4, 11u, 0.08), 100),
+                            offcentre};
+    for (const shape& s : shapes) {
+        cut(s);
+        const auto& inner = shell->inner_surface_points;
+        const auto& outer = shell->outer_surface_points;
+        const auto& rim = shell->section_rim_points;
+        std::map<std::pair<int, int>, int> uses;
+        for (const section_triangle& t : shell->section_triangles)
+            for (int k = 0; k < 3; ++k) {
+                const int a = t[k], b = t[(k + 1) % 3];
+                ++uses[{std::min(a, b), std::max(a, b)}];
+            }
+        // Directed point pairs along each quad: inner_c → outer_c → outer_m → inner_m.
+        std::set<std::pair<mesh_point, mesh_point>> quad_edges;
+        for (const section_quad& q : shell->section_rim_quads)
+            for (int k = 0; k < 4; ++k) quad_edges.insert({rim[q[k]], rim[q[(k + 1) % 4]]});
+
+        int border = 0;
+        for (const auto& [edge, count] : uses) {
+            ASSERT_LE(count, 2);
+            if (count != 1) continue;
+            ++border;
+            const int u = edge.first, v = edge.second;
+            EXPECT_EQ(inner[u][1], 0);
+            EXPECT_EQ(inner[v][1], 0);
+            EXPECT_EQ(outer[u][1], 0);
+            EXPECT_EQ(outer[v][1], 0);
+            // Quad of c = u, m = v and quad of c = v, m = u.
+            EXPECT_TRUE(quad_edges.count({outer[u], outer[v]}) && quad_edges.count({inner[v], inner[u]}));
+            EXPECT_TRUE(quad_edges.count({outer[v], outer[u]}) && quad_edges.count({inner[u], inner[v]}));
+        }
+        EXPECT_GT(border, 10);
+        EXPECT_GE(static_cast<int>(shell->section_rim_quads.size()), 2 * border);
+    }
 }
 
 TEST_F(ShellSection, MirroredShapeKeepsInnerInside) {
