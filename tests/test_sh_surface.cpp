@@ -423,57 +423,67 @@ TEST(sh_surface_metamorphic, mirror_masks_mark_the_free_coefficients)
 
 // ---- partial computations ------------------------------------------------------
 
-TEST(sh_surface_partial, mean_curvature_pass_matches_full_pass_and_leaves_the_rest)
+using grid_member = Eigen::MatrixXd sh_surface::*;
+using summary_member = double sh_surface::*;
+const summary_member all_summaries[] = {
+    &sh_surface::area,           &sh_surface::volume,
+    &sh_surface::reduced_volume, &sh_surface::reduced_bending_energy,
+    &sh_surface::mean_curvature, &sh_surface::total_gaussian_curvature};
+
+// Runs partial on the lumpy shape after a full pass on the unit sphere and
+// checks it: computed members equal a full pass on the lumpy shape, the
+// others (grid and summary) keep the unit sphere's values, and dirty stays.
+void check_partial_pass(void (sh_surface::*partial)(), const std::vector<grid_member>& computed,
+                        const std::vector<grid_member>& kept, bool volume_computed)
 {
     sh_surface full(test_lmax, 30, surface_mesh), part(test_lmax, 30, surface_mesh);
     part.compute_geometry();
-    const double old_area = part.area, old_volume = part.volume;
-    const double old_T = part.total_gaussian_curvature, old_mean = part.mean_curvature;
-    const Eigen::MatrixXd old_K = part.K, old_Xn = part.X_dot_n;
+    std::vector<Eigen::MatrixXd> old_grid;
+    for (grid_member m : kept) old_grid.push_back(part.*m);
+    std::vector<double> old_summary;
+    for (summary_member m : all_summaries) old_summary.push_back(part.*m);
 
     set_lumpy_shape(full);
     set_lumpy_shape(part);
     full.compute_geometry();
-    part.dirty = true;
-    part.compute_mean_curvature();
-    EXPECT_TRUE(part.dirty);
-    for (auto member : {&sh_surface::X, &sh_surface::X_theta, &sh_surface::X_phi,
-                        &sh_surface::X_thetatheta, &sh_surface::X_phiphi, &sh_surface::X_thetaphi,
-                        &sh_surface::E, &sh_surface::F, &sh_surface::G, &sh_surface::L,
-                        &sh_surface::M, &sh_surface::N, &sh_surface::normal,
-                        &sh_surface::area_element, &sh_surface::H})
-        EXPECT_EQ(part.*member, full.*member);
-    EXPECT_EQ(part.K, old_K);
-    EXPECT_EQ(part.X_dot_n, old_Xn);
-    EXPECT_EQ(part.area, old_area);
-    EXPECT_EQ(part.volume, old_volume);
-    EXPECT_EQ(part.total_gaussian_curvature, old_T);
-    EXPECT_EQ(part.mean_curvature, old_mean);
+    for (bool dirty : {true, false}) {
+        part.dirty = dirty;
+        (part.*partial)();
+        EXPECT_EQ(part.dirty, dirty);
+    }
+    for (grid_member m : computed) EXPECT_EQ(part.*m, full.*m);
+    for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(part.*kept[i], old_grid[i]) << i;
+    for (std::size_t i = 0; i < 6; ++i) {
+        if (volume_computed && all_summaries[i] == &sh_surface::volume) {
+            EXPECT_EQ(part.volume, full.volume);
+            EXPECT_NE(part.volume, old_summary[i]);
+        } else {
+            EXPECT_EQ(part.*all_summaries[i], old_summary[i]) << i;
+        }
+    }
+}
+
+TEST(sh_surface_partial, mean_curvature_pass_matches_full_pass_and_leaves_the_rest)
+{
+    check_partial_pass(&sh_surface::compute_mean_curvature,
+                       {&sh_surface::X, &sh_surface::X_theta, &sh_surface::X_phi,
+                        &sh_surface::X_thetatheta, &sh_surface::X_phiphi,
+                        &sh_surface::X_thetaphi, &sh_surface::E, &sh_surface::F, &sh_surface::G,
+                        &sh_surface::L, &sh_surface::M, &sh_surface::N, &sh_surface::normal,
+                        &sh_surface::area_element, &sh_surface::H},
+                       {&sh_surface::X_dot_n, &sh_surface::K}, false);
 }
 
 TEST(sh_surface_partial, volume_pass_matches_full_volume_and_leaves_curvature_of_old_shape)
 {
-    sh_surface s(test_lmax, 30, surface_mesh);
-    s.compute_geometry();
-    const Eigen::MatrixXd old_H = s.H, old_K = s.K, old_L = s.L, old_Xtt = s.X_thetatheta;
-    const double old_area = s.area;
-
-    set_lumpy_shape(s);
-    s.compute_volume();
-    EXPECT_TRUE(s.dirty);
-    const double partial_volume = s.volume;
-    const Eigen::MatrixXd partial_Xn = s.X_dot_n, partial_normal = s.normal;
-    EXPECT_EQ(s.H, old_H);
-    EXPECT_EQ(s.K, old_K);
-    EXPECT_EQ(s.L, old_L);
-    EXPECT_EQ(s.X_thetatheta, old_Xtt);
-    EXPECT_EQ(s.area, old_area);
-
-    s.compute_geometry();
-    EXPECT_EQ(partial_volume, s.volume);
-    EXPECT_EQ(partial_Xn, s.X_dot_n);
-    EXPECT_EQ(partial_normal, s.normal);
-    EXPECT_FALSE(s.dirty);
+    check_partial_pass(&sh_surface::compute_volume,
+                       {&sh_surface::X, &sh_surface::X_theta, &sh_surface::X_phi, &sh_surface::E,
+                        &sh_surface::F, &sh_surface::G, &sh_surface::normal,
+                        &sh_surface::area_element, &sh_surface::X_dot_n},
+                       {&sh_surface::X_thetatheta, &sh_surface::X_phiphi,
+                        &sh_surface::X_thetaphi, &sh_surface::L, &sh_surface::M, &sh_surface::N,
+                        &sh_surface::H, &sh_surface::K},
+                       true);
 }
 
 // ---- degree, grid, mesh and coefficient changes ---------------------------------------
