@@ -165,6 +165,8 @@ TEST_F(ShellSection, RimQuadsCloseTheCutWall) {
         std::map<std::pair<int, int>, int> uses;
         for (const section_triangle& t : shell->section_triangles)
             for (int k = 0; k < 3; ++k) {
+                // The mid-plane point halfway between the two sides is at or below.
+                EXPECT_LE((inner[t[k]][1] + outer[t[k]][1]) / 2, 1e-9);
                 const int a = t[k], b = t[(k + 1) % 3];
                 ++uses[{std::min(a, b), std::max(a, b)}];
             }
