@@ -682,6 +682,12 @@ void Ui_PlicoraClass::setupUi(QMainWindow *PlicoraClass)
 
     gridLayout->addWidget(groupBox_2, 0, 0, 2, 1);
 
+    // A file manager's drag carries the path as text too; a line edit would
+    // take it as typing (and later parse it as a parameter), so drops on the
+    // fields go on to the window's own handlers like drops anywhere else.
+    for (QLineEdit *field : centralWidget->findChildren<QLineEdit *>())
+        field->setAcceptDrops(false);
+
     PlicoraClass->setCentralWidget(centralWidget);
     menuBar = new QMenuBar(PlicoraClass);
     menuBar->setObjectName(QString::fromUtf8("menuBar"));

@@ -1123,26 +1123,41 @@ TEST(SlotBindingWarnings, AnUnmatchedSlotIsReported)
 
 // ------------------------------------------------------- shown form
 
-TEST(ShownForm, FileDroppedOnAViewReachesTheWindow)
+TEST(ShownForm, FileDroppedAnywhereReachesTheWindow)
 {
     DropRecorder window;
     Ui::PlicoraClass ui;
     ui.setupUi(&window);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    for (QWidget* target : {static_cast<QWidget*>(ui.vtkWidget1), static_cast<QWidget*>(ui.vtkWidget2),
-                            static_cast<QWidget*>(ui.groupBox_3)}) {
+    std::vector<QWidget*> targets = {ui.vtkWidget1, ui.vtkWidget2, ui.groupBox_3, ui.textBrowser_report,
+                                     ui.comboBox_sf1, ui.comboBox_material_model, ui.label_9, ui.tab_4,
+                                     ui.pushButton_start_SBPLX};
+    // Every field too: a file manager's drag carries the path as text as
+    // well, which a field must not take as typing.
+    const QList<QLineEdit*> fields = window.findChildren<QLineEdit*>();
+    ASSERT_EQ(fields.size(), 50);
+    targets.insert(targets.end(), fields.begin(), fields.end());
+    for (QWidget* target : targets) {
         SCOPED_TRACE(target->objectName().toStdString());
-        window.dropped.clear();
-        QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile("/tmp/shape.shp3")});
-        const QPoint at = target->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
-        EXPECT_TRUE(enter.isAccepted());
-        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &drop);
-        EXPECT_EQ(window.dropped, QStringList("/tmp/shape.shp3"));
+        const QString text_before = shown_text(target);
+        for (bool with_text : {false, true}) {
+            window.dropped.clear();
+            QMimeData mime;
+            mime.setUrls({QUrl::fromLocalFile("/tmp/shape.shp3")});
+            if (with_text)
+                mime.setText("/tmp/shape.shp3");
+            const QPoint at = target->rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &enter);
+            EXPECT_TRUE(enter.isAccepted());
+            QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &move);
+            QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &drop);
+            EXPECT_EQ(window.dropped, QStringList("/tmp/shape.shp3")) << "with text " << with_text;
+            EXPECT_EQ(shown_text(target), text_before);
+        }
     }
 }
 
