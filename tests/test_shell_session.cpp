@@ -95,6 +95,49 @@ TEST(SessionBlock, LayoutOfAFreshShell) {
     EXPECT_EQ(lines[params + 37], "-1");
 }
 
+// The whole block of a new shell of degree 1 on a 4 × 4 grid and mesh 1, line
+// by line: labels, item order, the empty lines after the basis, mesh and
+// surface blocks, matrices row by row and six significant digits.
+TEST(SessionBlock, FreshShellWordForWord) {
+    shell_object shell(1, 4, 1, 1);
+    const std::string sphere_surface =
+        "4\n1\n\n"                        // basis: gdim, L_max; empty line
+        "1\n1\n\n"                        // mesh: id, L_max; empty line
+        "4\n1\n0\n0.57735\n0\n0\n"         // xc
+        "4\n1\n0\n0\n-0.57735\n0\n"        // yc
+        "4\n1\n0\n0\n0\n-0.57735\n"        // zc
+        "0\n0\n"                          // no scalar fields
+        "3\nx\ny\nz\n";
+    const std::string expected =
+        "version\n2000\n"
+        "midplane_surface>>>>>>>>>>>>>>>>>>>\n" + sphere_surface + "\n"
+        "undeformed_surface>>>>>>>>>>>>>>>>>>>\n" + sphere_surface + "\n"
+        "expression_field_surface>>>>>>>>>>>>>>>>>>>\n" + sphere_surface + "\n"
+        // E, E1, nu, nu1, K, K1, D, D1, lambda, lambda1, mu, mu1
+        "100\n2000\n0.45\n0.45\n333.333\n6666.67\n1.30617\n26.1233\n310.345\n6206.9\n"
+        "34.4828\n689.655\n"
+        // stiffness, target curvature, threshold, three exponents, spacing
+        "20\n20\n0.5\n0\n0\n0\n5\n"
+        "1\n-1\n-1\n-1\n"  // expression_lmax, fold-1 indices
+        // fold 2: E2, nu2, K2, D2, lambda2, mu2, stiffness, curvature, threshold, exponents
+        "1000\n0.45\n3333.33\n13.0617\n3103.45\n344.828\n10\n10\n0.8\n0\n0\n0\n"
+        "-1\n-1\n-1\n"
+        "Thickness_field_>>>>>>>>>>>>>>>>>>>\n"
+        "4\n1\n0.5\n0\n0\n0\n";
+    EXPECT_EQ(block_of(shell), expected);
+
+    // The scalar-field matrix goes row by row: (0,0) (0,1) (1,0) ...
+    sh_surface& e = *shell.expression_field_surface;
+    e.field_coefficients = Eigen::MatrixXd::Zero(4, 2);
+    e.field_coefficients(0, 1) = 7;
+    e.field_coefficients(1, 0) = 8;
+    e.component_names = {"x", "y", "z", "a", "b"};
+    std::ostringstream os;
+    write_sh_surface_block(os, e);
+    EXPECT_NE(os.str().find("4\n2\n0\n7\n8\n0\n0\n0\n0\n0\n5\nx\ny\nz\na\nb\n"),
+              std::string::npos);
+}
+
 TEST(SessionBlock, WriteReadWriteGivesTheSameBytes) {
     auto source = populated_shell();
     const std::string first = block_of(*source);
