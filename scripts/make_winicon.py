@@ -45,8 +45,8 @@ def shade(nx, ny, nz, base):
     diffuse = max(0.0, nx * LIGHT[0] + ny * LIGHT[1] + nz * LIGHT[2])
     diffuse = math.floor(diffuse * SHADE_STEPS) / SHADE_STEPS
     half = normalise((LIGHT[0], LIGHT[1], LIGHT[2] + 1.0))
-    spec = 1.0 if nx * half[0] + ny * half[1] + nz * half[2] > 0.996 else 0.0
-    col = tuple(c * (0.28 + 0.72 * diffuse) + 255.0 * 0.55 * spec for c in base)
+    highlight = 1.0 if nx * half[0] + ny * half[1] + nz * half[2] > 0.996 else 0.0
+    col = tuple(c * (0.28 + 0.72 * diffuse) + 255.0 * 0.55 * highlight for c in base)
     return tuple(min(255.0, c) for c in col)
 
 
