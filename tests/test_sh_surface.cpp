@@ -509,10 +509,12 @@ TEST(sh_surface_operations, raising_then_lowering_the_degree_restores_everything
     s.component_names = {"x", "y", "z", "a", "b"};
     const Eigen::MatrixXd xc = s.xc, yc = s.yc, zc = s.zc, fc = s.field_coefficients;
 
+    s.update_mesh();
     ASSERT_TRUE(s.set_lmax(4));
     EXPECT_EQ(s.basis->L_max, 4);
     EXPECT_EQ(s.mesh->L_max, 4);
     EXPECT_EQ(s.mesh->mesh_id, surface_mesh);
+    EXPECT_TRUE(s.mesh->X.isZero(0));  // the new mesh waits for update_mesh
     EXPECT_FALSE(s.dirty);
     ASSERT_EQ(s.xc.rows(), 25);
     ASSERT_EQ(s.field_coefficients.rows(), 25);
@@ -595,10 +597,15 @@ TEST(sh_surface_operations, set_gdim_replaces_the_basis_and_recomputes)
 TEST(sh_surface_operations, set_mesh_always_builds_a_new_mesh)
 {
     sh_surface s(2, 20, surface_mesh);
+    s.update_mesh();
+    ASSERT_GT(s.mesh->X.cwiseAbs().maxCoeff(), 0.5);  // the unit sphere is placed
     const spherical_mesh* old_mesh = s.mesh.get();
     ASSERT_TRUE(s.set_mesh(surface_mesh));
     EXPECT_NE(s.mesh.get(), old_mesh);
     EXPECT_EQ(s.mesh->mesh_id, surface_mesh);
+    EXPECT_TRUE(s.mesh->X.isZero(0));  // no positions until update_mesh
+    s.update_mesh();
+    EXPECT_NEAR(s.mesh->X.rowwise().norm().minCoeff(), 1.0, 1e-12);
     ASSERT_TRUE(s.set_mesh(1));
     EXPECT_EQ(s.mesh->mesh_id, 1);
     EXPECT_EQ(s.mesh->n_vertices, 162);
