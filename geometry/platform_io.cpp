@@ -98,6 +98,11 @@ replacing_file::replacing_file(const char* target_path)
         reason = "the path is a directory";
         return;
     }
+    // A rename would put a plain file in place of a pipe or device.
+    if (target_exists && !S_ISREG(target_info.st_mode)) {
+        reason = "the path is not a regular file";
+        return;
+    }
     // The rename would replace a file that opening it for writing may not;
     // its protection is kept.
     if (target_exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {

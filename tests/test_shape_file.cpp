@@ -709,6 +709,22 @@ TEST(shape_file_write, write_protected_file_is_refused)
     EXPECT_EQ(dir.files(), std::vector<std::string>{"protected.shp3"});
 }
 
+// A rename would put a plain file in place of a pipe or device node.
+TEST(shape_file_write, special_file_is_not_replaced)
+{
+    scratch_dir dir;
+    const std::string path = dir.file("pipe.shp3");
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    sh_surface s(1, grid, surface_mesh);
+    std::string error;
+    EXPECT_FALSE(s.write_shp3(path.c_str(), &error));
+    EXPECT_FALSE(error.empty());
+    struct stat info;
+    ASSERT_EQ(lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(dir.files(), std::vector<std::string>{"pipe.shp3"});
+}
+
 TEST(shape_file_write, a_link_stays_a_link)
 {
     scratch_dir dir;
