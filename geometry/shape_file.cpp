@@ -125,15 +125,23 @@ header_status read_header_line(text_reader& in, const char* label, int& value)
     while (in.peek() == ' ' || in.peek() == '\t') in.get();
     std::string digits;
     if (in.peek() == '+' || in.peek() == '-') digits.push_back(static_cast<char>(in.get()));
-    bool any_digit = false;
+    // Leading zeros are dropped, so that only a number too large for an int
+    // can exceed the kept digits.
+    bool any_digit = false, too_long = false;
+    std::size_t significant = 0;
     while (in.peek() >= '0' && in.peek() <= '9') {
         any_digit = true;
         const int c = in.get();
-        if (digits.size() < 32) digits.push_back(static_cast<char>(c));
+        if (c == '0' && significant == 0) continue;
+        if (++significant <= 32)
+            digits.push_back(static_cast<char>(c));
+        else
+            too_long = true;
     }
     if (!any_digit || !in.rest_of_line_blank()) return header_status::malformed;
-    if (!parse_int_c(digits.c_str(), value)) return header_status::out_of_int_range;
     in.skip_space();
+    if (significant == 0) digits.push_back('0');
+    if (too_long || !parse_int_c(digits.c_str(), value)) return header_status::out_of_int_range;
     return header_status::ok;
 }
 

@@ -479,6 +479,13 @@ TEST(shape_file_read, malformed_files_are_refused_or_read_as_ruled)
          true, "", {"x", "y", "z", "g"}},
         {"names but n_components = 3", header + "n_components = 3\nx\ty\tz\tg\n" + four_rows(3),
          true, "", {"x", "y", "z"}},
+        {"ignored count beyond int, then a blank line",
+         "n_shapes = 99999999999\n\nL_max = 1\nn_components = 3\nx\ty\tz\n" + four_rows(3), true, "",
+         {"x", "y", "z\n"}},
+        {"degree with many leading zeros",
+         "n_shapes = 1\nL_max = " + std::string(40, '0') + "1\nn_components = 3\nx\ty\tz\n" +
+             four_rows(3),
+         true, "", {"x", "y", "z\n"}},
         {"CR LF everywhere",
          "n_shapes = 1\r\nL_max = 1\r\nn_components = 3\r\nx\ty\tz\r\n1.5\t1.5\t1.5\r\n"
          "2.5\t2.5\t2.5\r\n3.5\t3.5\t3.5\r\n4.5\t4.5\t4.5\r\n",
