@@ -50,6 +50,17 @@ const pair_case pair_cases[] = {
      {0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0.2, 0.2, 2e-16}, {0.2, 0.2, 1}, {0.3, 0.3, 1}, 1},
     {"unnormalised distance 4 x 3e-16",
      {0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0.2, 0.2, 3e-16}, {0.2, 0.2, 1}, {0.3, 0.3, 1}, 0},
+    // A zero-area V has a zero normal, which projects the coplanar test onto
+    // (x, z): a crossing seen in that plane is found, one seen only in (x, y)
+    // is not.
+    {"degenerate V in U's plane y = 0",
+     {0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0.5, 0, -1}, {0.5, 0, 1}, {3, 0, 0}, 1},
+    {"degenerate V in U's plane z = 0",
+     {0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0.5, -1, 0}, {0.5, 1, 0}, {3, 0, 0}, 0},
+    // A distance that is not a number counts as non-zero: no plane rejects the
+    // pair and the NaN intervals never compare as disjoint.
+    {"corner not a number",
+     {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {std::nan(""), 0, 5}, {0, 1, 5}, {1, 1, 5}, 1},
 };
 
 TEST(triangle_intersection, PairTable)
@@ -75,7 +86,8 @@ TEST(triangle_intersection, SymmetricInItsTwoTriangles)
     for (const pair_case& c : pair_cases) {
         const std::string what = c.what;
         if (what.find("above the plane") != std::string::npos ||
-            what.find("unnormalised") != std::string::npos)
+            what.find("unnormalised") != std::string::npos ||
+            what.find("degenerate") != std::string::npos)
             continue;
         EXPECT_EQ(triangles_intersect(c.U0.data(), c.U1.data(), c.U2.data(), c.V0.data(),
                                       c.V1.data(), c.V2.data()),
@@ -214,8 +226,10 @@ TEST(self_intersection, TouchingNeighboursAreSkipped)
     place_ellipsoid(big, 100, 100, 100);
     const int at_one = touching_pairs(unit);
     const int at_hundred = touching_pairs(big);
-    EXPECT_GT(at_one, 1000);
-    EXPECT_LE(at_hundred, at_one);
+    // Roughly 1,900 of them at radius 1, fewer at radius 100, where rounding
+    // moves shared corners off the other plane.
+    EXPECT_NEAR(at_one, 1900, 100);
+    EXPECT_LT(at_hundred, at_one);
     EXPECT_EQ(unit.self_intersects(), 0);
     EXPECT_EQ(big.self_intersects(), 0);
 }
