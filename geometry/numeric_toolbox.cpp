@@ -74,8 +74,9 @@ int random_index(int n)
     if (n == 0)
         return 0;
     const double u = random_uniform();
-    const int k = static_cast<int>(u * n) + 1;
-    return std::min(n, k);
+    // In 64 bits: u = 1 gives n + 1, which overflows an int for n = INT_MAX.
+    const long long k = static_cast<long long>(u * n) + 1;
+    return static_cast<int>(std::min<long long>(n, k));
 }
 
 double random_gaussian(double mean, double sd)

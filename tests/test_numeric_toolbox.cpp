@@ -180,6 +180,11 @@ TEST(RandomIndex, EdgeCasesAndRange)
         seed_and_skip(seed, at_top);
         EXPECT_EQ(random_index(n), n) << n;
     }
+    // The clamp still holds where u·n + 1 no longer fits an int.
+    for (int n : {std::numeric_limits<int>::max(), -std::numeric_limits<int>::max()}) {
+        seed_and_skip(seed, at_top);
+        EXPECT_EQ(random_index(n), std::numeric_limits<int>::max()) << n;
+    }
 
     // Truncation of u·n, plus one.
     std::srand(77);
