@@ -381,6 +381,8 @@ TEST(RealBasis, PointsInAnyShapeAndInputsUntouched)
 
 TEST(RealBasis, OnePassEqualsTheSixOperations)
 {
+    // Each P_l^m depends only on lower degrees, so the one-pass build must
+    // give the very same values, not merely close ones.
     for (int L : {0, 1, 2, 7, 36}) {
         MatrixXd phi, theta;
         random_points(40, 100 + L, phi, theta);
@@ -389,13 +391,12 @@ TEST(RealBasis, OnePassEqualsTheSixOperations)
         Basis six = evaluate(L, phi, theta);
         MatrixXd Y, Yp, Ypp, Yt, Ytp, Ytt;
         sh_basis_matrices(L, phi, theta, Y, Yp, Ypp, Yt, Ytp, Ytt);
-        const double tol = 1e-15 * std::sqrt(2.0 * (2 * L + 1)) * (L + 1) * (L + 1);
-        EXPECT_LE((Y - six.Y).cwiseAbs().maxCoeff(), tol) << L;
-        EXPECT_LE((Yp - six.Y_phi).cwiseAbs().maxCoeff(), tol) << L;
-        EXPECT_LE((Ypp - six.Y_phiphi).cwiseAbs().maxCoeff(), tol) << L;
-        EXPECT_LE((Yt - six.Y_theta).cwiseAbs().maxCoeff(), tol) << L;
-        EXPECT_LE((Ytp - six.Y_thetaphi).cwiseAbs().maxCoeff(), tol) << L;
-        EXPECT_LE((Ytt - six.Y_thetatheta).cwiseAbs().maxCoeff(), tol) << L;
+        EXPECT_EQ(Y, six.Y) << L;
+        EXPECT_EQ(Yp, six.Y_phi) << L;
+        EXPECT_EQ(Ypp, six.Y_phiphi) << L;
+        EXPECT_EQ(Yt, six.Y_theta) << L;
+        EXPECT_EQ(Ytp, six.Y_thetaphi) << L;
+        EXPECT_EQ(Ytt, six.Y_thetatheta) << L;
     }
 }
 
