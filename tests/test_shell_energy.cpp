@@ -95,6 +95,63 @@ TEST_P(UniformScaling, ClosedForm) {
 INSTANTIATE_TEST_SUITE_P(Factors, UniformScaling,
                          ::testing::Values(0.5, 0.9, 1.1, 2.0, 10.0, 100.0));
 
+// Scaling any undeformed shape by s stretches every point by s in both
+// directions, and the bending term becomes (1 − s)²·4D·∫H² dA of the reference.
+TEST(ShellEnergy, UniformScalingOfAnyShape) {
+    auto shell = make_shell(6, 24, 1, 4);
+    const shape reference = random_shape(6, 4, 17u, 0.08);
+    for (double s : {0.6, 1.7}) {
+        energy_of(*shell, reference, scaled(reference, s));
+        const sh_surface& ref = *shell->undeformed_surface;
+        const double mu = shell->shear_modulus, K = shell->bulk_modulus;
+        const double h = shell->get_thickness(), D = shell->bending_modulus;
+        const double psi = mu / 2 * ((2 * s * s + 1) / std::pow(s, 4.0 / 3.0) - 3) +
+                           K / 2 * (s * s - 1) * (s * s - 1);
+        const double stretch = h * psi * grid_area(ref);
+        EXPECT_NEAR(shell->stretch_energy, stretch, 1e-9 * std::fabs(stretch));
+        // reduced_bending_energy = ∫(2H)² dA / 16π.
+        const double bending = 16 * M_PI * D * (1 - s) * (1 - s) * ref.reduced_bending_energy;
+        EXPECT_NEAR(shell->bending_energy, bending, 1e-9 * bending);
+        EXPECT_NEAR(shell->principal_stretches.minCoeff(), s, 1e-9 * s);
+        EXPECT_NEAR(shell->principal_stretches.maxCoeff(), s, 1e-9 * s);
+    }
+}
+
+// A fold covering the whole shell (selected field, exponent 0) carries the
+// fold's moduli at every point, and its target curvature adds C1/√N to H0.
+TEST(ShellEnergy, FoldModuliAndTargetCurvatureEnterTheEnergy) {
+    auto shell = make_shell(4, 20, 1, 4);
+    sh_surface& e = *shell->expression_field_surface;
+    e.field_coefficients = Eigen::MatrixXd::Zero(25, 1);
+    e.field_coefficients(2, 0) = 1;
+    e.component_names = {"x", "y", "z", "cos"};
+
+    const shape reference = unit_sphere(4);
+    const shape working = scaled(random_shape(4, 3, 5u, 0.05), 1.2);
+    const double tissue = energy_of(*shell, reference, working);
+    const double tissue_stretch = shell->stretch_energy, tissue_bending = shell->bending_energy;
+
+    shell->fold1_sf1_index = 0;  // exponent 0: constant activation, every point inside
+    shell->set_fold1_target_curvature(0);
+    shell->set_fold2_target_curvature(0);
+    const double folded = energy_of(*shell, reference, working);
+    ASSERT_DOUBLE_EQ(shell->fold1_area_fraction, 1.0);
+    EXPECT_NEAR(shell->stretch_energy, 20 * tissue_stretch, 1e-10 * 20 * tissue_stretch);
+    EXPECT_NEAR(shell->bending_energy, 20 * tissue_bending, 1e-10 * 20 * tissue_bending);
+    EXPECT_NEAR(folded, 20 * tissue, 1e-10 * 20 * tissue);
+
+    // Working = undeformed: only the target curvature is left to bend against.
+    const double C1 = 3;
+    shell->set_fold1_target_curvature(C1);
+    energy_of(*shell, reference, reference);
+    const double N = static_cast<double>(shell->midplane_surface->X_theta.rows());
+    const double dH = 2 * C1 / std::sqrt(N);
+    const double expected = shell->fold1_bending_modulus * dH * dH *
+                            grid_area(*shell->midplane_surface);
+    EXPECT_NEAR(shell->stretch_energy, 0, 1e-10);
+    EXPECT_NEAR(shell->bending_energy, expected, 1e-10 * expected);
+}
+
 TEST(ShellEnergy, InvariantUnderRigidMotion) {
     auto shell = make_shell(6, 24, 1, 4);
     const shape reference = random_shape(6, 3, 11u, 0.06);

@@ -63,6 +63,31 @@ TEST(ShellModel, ConstructorDefaults) {
     EXPECT_DOUBLE_EQ(shell.fold2_bending_modulus, 10 * D);
 }
 
+// Each modulus is evaluated with its quotients left to right, as stored
+// sessions and reports of the model carry them.
+TEST(ShellModel, ModuliInTheirWrittenOrder) {
+    shell_object shell(2, 6, 1, 2);
+    shell.thickness_field(0) = 0.7;
+    shell.set_young_modulus(777.7);
+    shell.set_poisson_ratio(0.33);
+    // Values at which a regrouped quotient changes the last bits.
+    const double E = 777.7, nu = 0.33, h = 0.7;
+    const double E1 = 20 * E, E2 = 10 * E;
+    EXPECT_EQ(shell.lame_lambda, nu * E / (1 - 2 * nu) / (1 + nu));
+    EXPECT_EQ(shell.shear_modulus, E / 2 / (1 + nu));
+    EXPECT_EQ(shell.bulk_modulus, E / 3 / (1 - 2 * nu));
+    const double D = h * h * h * E / 12 / (1 - nu * nu);
+    EXPECT_EQ(shell.bending_modulus, D);
+    EXPECT_EQ(shell.fold1_lame_lambda, nu * E1 / (1 - 2 * nu) / (1 + nu));
+    EXPECT_EQ(shell.fold2_lame_lambda, nu * E2 / (1 - 2 * nu) / (1 + nu));
+    EXPECT_EQ(shell.fold1_shear_modulus, E1 / 2 / (1 + nu));
+    EXPECT_EQ(shell.fold1_bulk_modulus, E1 / 3 / (1 - 2 * nu));
+    EXPECT_EQ(shell.fold1_bending_modulus, 20 * D);
+    EXPECT_EQ(shell.fold2_shear_modulus, E2 / 2 / (1 + nu));
+    EXPECT_EQ(shell.fold2_bulk_modulus, E2 / 3 / (1 - 2 * nu));
+    EXPECT_EQ(shell.fold2_bending_modulus, 10 * D);
+}
+
 struct material_case {
     double E, nu, h;
 };

@@ -72,6 +72,27 @@ TEST_F(ShellOffsets, MirroredShapeFlipsOrientation) {
     EXPECT_LT(norm3(shell->outer_surface_points[0]), norm3(shell->inner_surface_points[0]));
 }
 
+// The reference update fixes the orientation from the undeformed shape: a
+// mirrored one flips it, and the constraint surface still lies outside.
+TEST_F(ShellOffsets, MirroredReferenceFlipsOrientationInTheReferenceUpdate) {
+    shape mirrored = unit_sphere(4);
+    mirrored.zc *= -1;
+    set_shape(*shell->undeformed_surface, mirrored);
+    set_shape(*shell->midplane_surface, mirrored);
+    shell->update_reference_state();
+    EXPECT_TRUE(shell->orientation_set);
+    EXPECT_EQ(shell->orientation, -1);
+    const spherical_mesh& ref = *shell->undeformed_surface->mesh;
+    for (int i = 0; i < ref.n_vertices; ++i) {
+        const double n = norm3(ref.vertex_normals[i]);
+        EXPECT_NEAR(norm3(shell->constraint_surface_points[i]), 1 + 5.25 * n, 1e-3);
+        EXPECT_GT(norm3(shell->outer_surface_points[i]), norm3(shell->inner_surface_points[i]));
+    }
+    EXPECT_NEAR(shell->outer_volume, 4 * M_PI / 3 * std::pow(1.25, 3), 0.1);
+    EXPECT_NEAR(shell->inner_volume, 4 * M_PI / 3 * std::pow(0.75, 3), 0.05);
+    EXPECT_NEAR(shell->inner_area, 4 * M_PI * 0.75 * 0.75, 0.1);
+}
+
 TEST_F(ShellOffsets, ZeroThicknessSetsCoincideWithTheMesh) {
     shell->set_thickness(0);
     const spherical_mesh& mesh = *shell->midplane_surface->mesh;
