@@ -116,34 +116,31 @@ void multiply_basis(const Eigen::MatrixXd& basis, const Eigen::MatrixXd& C, Eige
 
 }  // namespace
 
-void spherical_mesh::evaluate_positions(const Eigen::MatrixXd& xc, const Eigen::MatrixXd& yc,
-                                        const Eigen::MatrixXd& zc)
+bool spherical_mesh::place_vertices(const Eigen::MatrixXd& xc, const Eigen::MatrixXd& yc,
+                                    const Eigen::MatrixXd& zc, const char* caller)
 {
-    if (n_vertices == 0) return;
-    if (!coefficient_rows_match(xc, L_max, "evaluate_positions") ||
-        !coefficient_rows_match(yc, L_max, "evaluate_positions") ||
-        !coefficient_rows_match(zc, L_max, "evaluate_positions"))
-        return;
+    if (n_vertices == 0) return false;
+    if (!coefficient_rows_match(xc, L_max, caller) || !coefficient_rows_match(yc, L_max, caller) ||
+        !coefficient_rows_match(zc, L_max, caller))
+        return false;
     coefficients_.col(0) = xc;
     coefficients_.col(1) = yc;
     coefficients_.col(2) = zc;
     multiply_basis(Y, coefficients_, X);
     for (int i = 0; i < n_vertices; ++i) points[i] = {X(i, 0), X(i, 1), X(i, 2)};
+    return true;
+}
+
+void spherical_mesh::evaluate_positions(const Eigen::MatrixXd& xc, const Eigen::MatrixXd& yc,
+                                        const Eigen::MatrixXd& zc)
+{
+    place_vertices(xc, yc, zc, "evaluate_positions");
 }
 
 void spherical_mesh::evaluate_surface(const Eigen::MatrixXd& xc, const Eigen::MatrixXd& yc,
                                       const Eigen::MatrixXd& zc)
 {
-    if (n_vertices == 0) return;
-    if (!coefficient_rows_match(xc, L_max, "evaluate_surface") ||
-        !coefficient_rows_match(yc, L_max, "evaluate_surface") ||
-        !coefficient_rows_match(zc, L_max, "evaluate_surface"))
-        return;
-    coefficients_.col(0) = xc;
-    coefficients_.col(1) = yc;
-    coefficients_.col(2) = zc;
-    multiply_basis(Y, coefficients_, X);
-    for (int i = 0; i < n_vertices; ++i) points[i] = {X(i, 0), X(i, 1), X(i, 2)};
+    if (!place_vertices(xc, yc, zc, "evaluate_surface")) return;
     multiply_basis(Y_theta, coefficients_, X_theta);
     multiply_basis(Y_phi, coefficients_, X_phi);
     multiply_basis(Y_phiphi, coefficients_, X_phiphi);
