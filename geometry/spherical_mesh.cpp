@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "geometry/basis_product.h"
 #include "geometry/numeric_toolbox.h"
 #include "geometry/sphere_tables.h"
 #include "geometry/spherical_harmonics.h"
@@ -62,14 +63,7 @@ bool spherical_mesh::set_up(int L_max, int mesh_id)
     face_b = table->face_b;
     face_c = table->face_c;
 
-    Eigen::MatrixXd legendre, legendre_dtheta;
-    sh_basis_matrix(L_max, phi, theta, Y, legendre);
-    sh_basis_dphi(L_max, phi, theta, legendre, Y_phi);
-    sh_basis_dphi2(L_max, phi, theta, legendre, Y_phiphi);
-    sh_basis_dtheta(L_max, phi, theta, legendre, Y_theta, legendre_dtheta);
-    sh_basis_dtheta_dphi(L_max, phi, theta, legendre, legendre_dtheta, Y_thetaphi);
-    sh_basis_dtheta2(L_max, phi, theta, legendre_dtheta, Y_thetatheta);
-    coefficients_.resize((L_max + 1) * (L_max + 1), 3);
+    sh_basis_matrices(L_max, phi, theta, Y, Y_phi, Y_phiphi, Y_theta, Y_thetaphi, Y_thetatheta);
 
     init_curvature();
     return true;
@@ -90,28 +84,12 @@ bool coefficient_rows_match(const Eigen::MatrixXd& c, int L_max, const char* wha
     return false;
 }
 
-// out = basis · C for a B×3 C in one pass over the n×B basis: the product is
-// bound by reading the basis, and a general matrix product would repack it
-// on every call.  Zero coefficient rows are skipped.
-void multiply_basis(const Eigen::MatrixXd& basis, const Eigen::MatrixXd& C, Eigen::MatrixXd& out)
+// out = basis · [xc yc zc], sized here so a rebuilt mesh needs no other step.
+void multiply_basis(const Eigen::MatrixXd& basis, const Eigen::MatrixXd& xc,
+                    const Eigen::MatrixXd& yc, const Eigen::MatrixXd& zc, Eigen::MatrixXd& out)
 {
-    const Eigen::Index n = basis.rows();
-    const Eigen::Index B = basis.cols();
-    out.setZero(n, 3);
-    double* o0 = out.col(0).data();
-    double* o1 = out.col(1).data();
-    double* o2 = out.col(2).data();
-    for (Eigen::Index k = 0; k < B; ++k) {
-        const double c0 = C(k, 0), c1 = C(k, 1), c2 = C(k, 2);
-        if (c0 == 0.0 && c1 == 0.0 && c2 == 0.0) continue;
-        const double* y = basis.col(k).data();
-        for (Eigen::Index i = 0; i < n; ++i) {
-            const double v = y[i];
-            o0[i] += v * c0;
-            o1[i] += v * c1;
-            o2[i] += v * c2;
-        }
-    }
+    out.resize(basis.rows(), 3);
+    basis_times_coefficients(basis, xc, yc, zc, out, 0, basis.rows());
 }
 
 }  // namespace
@@ -123,10 +101,7 @@ bool spherical_mesh::place_vertices(const Eigen::MatrixXd& xc, const Eigen::Matr
     if (!coefficient_rows_match(xc, L_max, caller) || !coefficient_rows_match(yc, L_max, caller) ||
         !coefficient_rows_match(zc, L_max, caller))
         return false;
-    coefficients_.col(0) = xc;
-    coefficients_.col(1) = yc;
-    coefficients_.col(2) = zc;
-    multiply_basis(Y, coefficients_, X);
+    multiply_basis(Y, xc, yc, zc, X);
     for (int i = 0; i < n_vertices; ++i) points[i] = {X(i, 0), X(i, 1), X(i, 2)};
     return true;
 }
@@ -141,11 +116,11 @@ void spherical_mesh::evaluate_surface(const Eigen::MatrixXd& xc, const Eigen::Ma
                                       const Eigen::MatrixXd& zc)
 {
     if (!place_vertices(xc, yc, zc, "evaluate_surface")) return;
-    multiply_basis(Y_theta, coefficients_, X_theta);
-    multiply_basis(Y_phi, coefficients_, X_phi);
-    multiply_basis(Y_phiphi, coefficients_, X_phiphi);
-    multiply_basis(Y_thetatheta, coefficients_, X_thetatheta);
-    multiply_basis(Y_thetaphi, coefficients_, X_thetaphi);
+    multiply_basis(Y_theta, xc, yc, zc, X_theta);
+    multiply_basis(Y_phi, xc, yc, zc, X_phi);
+    multiply_basis(Y_phiphi, xc, yc, zc, X_phiphi);
+    multiply_basis(Y_thetatheta, xc, yc, zc, X_thetatheta);
+    multiply_basis(Y_thetaphi, xc, yc, zc, X_thetaphi);
 
     const auto xt = X_theta.array();
     const auto xp = X_phi.array();

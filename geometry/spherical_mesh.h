@@ -120,12 +120,10 @@ public:
     int self_intersects() const;
 
 private:
-    // Checks and gathers the three coefficient columns and places the vertices;
-    // false (nothing changed) when the columns do not fit the basis.
+    // Checks the three coefficient columns and places the vertices; false
+    // (nothing changed) when the columns do not fit the basis.
     bool place_vertices(const Eigen::MatrixXd& xc, const Eigen::MatrixXd& yc,
                         const Eigen::MatrixXd& zc, const char* caller);
-
-    Eigen::MatrixXd coefficients_;  // (L_max+1)² × 3 scratch of the evaluations
 };
 
 #endif
