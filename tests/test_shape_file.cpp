@@ -413,7 +413,7 @@ std::string long_names_line()
 struct malformed_case {
     const char* label;
     std::string text;
-    bool accepted;                   // read as the rulings say
+    bool accepted;                   // the file is read, names padded or cut as needed
     const char* reason_part;         // refused: a piece of the reason
     std::vector<std::string> names;  // accepted: the names read
 };
