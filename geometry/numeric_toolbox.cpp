@@ -1,12 +1,14 @@
 #include "geometry/numeric_toolbox.h"
 
+#include "geometry/platform_io.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 
 namespace {
 
@@ -199,23 +201,16 @@ void write_value_to_file(const Eigen::MatrixXd& M, const char* path)
 {
     if (path == nullptr)
         return;
-    // Write beside the target and rename, so a failed write never leaves a
-    // truncated file in place of the old one.
-    const std::string target(path);
-    const std::string temp = target + ".part";
-    {
-        std::ofstream out(temp, std::ios::out | std::ios::trunc);
-        if (!out.is_open())
-            return;
-        out << M << '\n';
-        out.close();
-        if (!out) {
-            std::remove(temp.c_str());
-            return;
-        }
-    }
-    if (std::rename(temp.c_str(), target.c_str()) != 0)
-        std::remove(temp.c_str());
+    // Formatted first, then written by way of a replaced file, so a failed
+    // write never leaves a truncated file in place of the old one.
+    std::ostringstream text;
+    text << M << '\n';
+    const std::string content = text.str();
+    replacing_file out(path);
+    if (FILE* f = out.stream())
+        if (std::fwrite(content.data(), 1, content.size(), f) != content.size())
+            out.fail("writing failed");
+    out.commit();
 }
 
 void flatten_matrix(Eigen::MatrixXd& M, unsigned rows, unsigned cols)
