@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "geometry/numeric_toolbox.h"
 #include "geometry/spherical_mesh.h"
 
 namespace {
@@ -101,42 +102,23 @@ double shell_object::stretch_and_bending_energy() {
     ensure_rows(strain_eigenvalues, 3, 1);
     if (eigenvalue_order.rows() != 3 || eigenvalue_order.cols() != 1) eigenvalue_order.resize(3, 1);
 
+    // F = X_θ ⊗ A¹ + X_φ ⊗ A² and C = FᵀF, row by row (column 3c + r holds T(r, c)).
+    rows_outer(Xt, A1, gradient_dyad_1);
+    rows_outer(Xp, A2, gradient_dyad_2);
+    deformation_gradient = gradient_dyad_1 + gradient_dyad_2;
+    rows_transpose(deformation_gradient, deformation_gradient_transpose);
+    rows_multiply(deformation_gradient_transpose, deformation_gradient, right_cauchy_green);
+
     const double h = thickness_field(0);
     double stretch = 0;
     double bending = 0;
 
     for (Index g = 0; g < N; ++g) {
-        const double xt[3] = {Xt(g, 0), Xt(g, 1), Xt(g, 2)};
-        const double xp[3] = {Xp(g, 0), Xp(g, 1), Xp(g, 2)};
         const double a1[3] = {A1(g, 0), A1(g, 1), A1(g, 2)};
         const double a2[3] = {A2(g, 0), A2(g, 1), A2(g, 2)};
-
-        // F = X_θ ⊗ A¹ + X_φ ⊗ A², column 3c + r holding F(r, c).
-        double F[9];
-        for (int c = 0; c < 3; ++c) {
-            for (int r = 0; r < 3; ++r) {
-                const double d1 = xt[r] * a1[c];
-                const double d2 = xp[r] * a2[c];
-                gradient_dyad_1(g, 3 * c + r) = d1;
-                gradient_dyad_2(g, 3 * c + r) = d2;
-                F[3 * c + r] = d1 + d2;
-                deformation_gradient(g, 3 * c + r) = F[3 * c + r];
-            }
-        }
-        double Ft[9];
-        for (int c = 0; c < 3; ++c)
-            for (int r = 0; r < 3; ++r) {
-                Ft[3 * c + r] = F[3 * r + c];
-                deformation_gradient_transpose(g, 3 * c + r) = Ft[3 * c + r];
-            }
         Eigen::Matrix3d C;
         for (int c = 0; c < 3; ++c)
-            for (int r = 0; r < 3; ++r) {
-                const double v = Ft[r] * F[3 * c] + Ft[3 + r] * F[3 * c + 1] +
-                                 Ft[6 + r] * F[3 * c + 2];
-                right_cauchy_green(g, 3 * c + r) = v;
-                C(r, c) = v;
-            }
+            for (int r = 0; r < 3; ++r) C(r, c) = right_cauchy_green(g, 3 * c + r);
 
         // C = FᵀF has the undeformed normal as its null direction; the two
         // in-plane eigenvalues come from C restricted to the tangent plane.
