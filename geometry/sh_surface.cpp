@@ -9,18 +9,11 @@
 #include "geometry/basis_product.h"
 #include "geometry/spherical_harmonics.h"
 #include "geometry/spherical_mesh.h"
+#include "geometry/surface_forms.h"
 
 namespace {
 
 constexpr double pi = 3.141592653589793;
-
-// a·b per row of two P×3 matrices: x and y terms first, then z.
-template <typename A, typename B>
-auto rows_dot(const A& a, const B& b)
-{
-    return a.col(0).array() * b.col(0).array() + a.col(1).array() * b.col(1).array() +
-           a.col(2).array() * b.col(2).array();
-}
 
 }  // namespace
 
@@ -147,40 +140,6 @@ void grid_products(sh_surface& s, bool second_derivatives)
     }
 }
 
-// E, F, G, W and the normal (X_theta × X_phi) / W.
-void first_form_and_normal(sh_surface& s)
-{
-    auto& E = s.E;
-    auto& F = s.F;
-    auto& G = s.G;
-    const auto& X_theta = s.X_theta;
-    const auto& X_phi = s.X_phi;
-    auto& area_element = s.area_element;
-    auto& normal = s.normal;
-    E.array() = rows_dot(X_theta, X_theta);
-    F.array() = rows_dot(X_theta, X_phi);
-    G.array() = rows_dot(X_phi, X_phi);
-    area_element.array() = (E.array() * G.array() - F.array() * F.array()).sqrt();
-    const auto tx = X_theta.col(0).array(), ty = X_theta.col(1).array(),
-               tz = X_theta.col(2).array();
-    const auto px = X_phi.col(0).array(), py = X_phi.col(1).array(), pz = X_phi.col(2).array();
-    const auto w = area_element.array();
-    normal.col(0).array() = (ty * pz - tz * py) / w;
-    normal.col(1).array() = (tz * px - tx * pz) / w;
-    normal.col(2).array() = (tx * py - ty * px) / w;
-}
-
-// L, M, N and H = -(EN + GL - 2FM) / (2(EG - F²)), the numerator negated whole.
-void second_form_and_mean_curvature(sh_surface& s)
-{
-    s.L.array() = rows_dot(s.X_thetatheta, s.normal);
-    s.M.array() = rows_dot(s.X_thetaphi, s.normal);
-    s.N.array() = rows_dot(s.X_phiphi, s.normal);
-    const auto E = s.E.array(), F = s.F.array(), G = s.G.array();
-    const auto L = s.L.array(), M = s.M.array(), N = s.N.array();
-    s.H.array() = -(E * N + G * L - 2.0 * F * M) / (2.0 * (E * G - F * F));
-}
-
 }  // namespace
 
 void sh_surface::compute_geometry()
@@ -195,8 +154,7 @@ void sh_surface::compute_geometry()
     const auto W = area_element.array();
     volume = std::abs((w * X_dot_n.array() * W).sum() / 3.0);
     area = (w * W).sum();
-    K.array() = (L.array() * N.array() - M.array() * M.array()) /
-                (E.array() * G.array() - F.array() * F.array());
+    gaussian_curvature(*this);
 
     mean_curvature = (H.array() * w * W).sum() / area;
     total_gaussian_curvature = (K.array() * w * W).sum() / 4.0 / pi;

@@ -15,6 +15,7 @@
 #include "geometry/numeric_toolbox.h"
 #include "geometry/sphere_tables.h"
 #include "geometry/spherical_harmonics.h"
+#include "geometry/surface_forms.h"
 #include "geometry/triangle_intersection.h"
 
 vertex_ring::vertex_ring(int count)
@@ -122,30 +123,9 @@ void spherical_mesh::evaluate_surface(const Eigen::MatrixXd& xc, const Eigen::Ma
     multiply_basis(Y_thetatheta, xc, yc, zc, X_thetatheta);
     multiply_basis(Y_thetaphi, xc, yc, zc, X_thetaphi);
 
-    const auto xt = X_theta.array();
-    const auto xp = X_phi.array();
-    E.array() = xt.col(0) * xt.col(0) + xt.col(1) * xt.col(1) + xt.col(2) * xt.col(2);
-    F.array() = xt.col(0) * xp.col(0) + xt.col(1) * xp.col(1) + xt.col(2) * xp.col(2);
-    G.array() = xp.col(0) * xp.col(0) + xp.col(1) * xp.col(1) + xp.col(2) * xp.col(2);
-    area_element.array() = (E.array() * G.array() - F.array() * F.array()).sqrt();
-
-    const auto W = area_element.array();
-    normal.col(0).array() = (xt.col(1) * xp.col(2) - xt.col(2) * xp.col(1)) / W;
-    normal.col(1).array() = (xt.col(2) * xp.col(0) - xt.col(0) * xp.col(2)) / W;
-    normal.col(2).array() = (xt.col(0) * xp.col(1) - xt.col(1) * xp.col(0)) / W;
-
-    const auto n = normal.array();
-    const auto xtt = X_thetatheta.array();
-    const auto xtp = X_thetaphi.array();
-    const auto xpp = X_phiphi.array();
-    L.array() = xtt.col(0) * n.col(0) + xtt.col(1) * n.col(1) + xtt.col(2) * n.col(2);
-    M.array() = xtp.col(0) * n.col(0) + xtp.col(1) * n.col(1) + xtp.col(2) * n.col(2);
-    N.array() = xpp.col(0) * n.col(0) + xpp.col(1) * n.col(1) + xpp.col(2) * n.col(2);
-
-    const auto e = E.array(), f = F.array(), g = G.array();
-    const auto l = L.array(), m = M.array(), nn = N.array();
-    H.array() = -(e * nn + g * l - 2.0 * f * m) / (2.0 * (e * g - f * f));
-    K.array() = (l * nn - m * m) / (e * g - f * f);
+    first_form_and_normal(*this);
+    second_form_and_mean_curvature(*this);
+    gaussian_curvature(*this);
 }
 
 void spherical_mesh::evaluate_scalar_field(const Eigen::MatrixXd& c)
