@@ -153,22 +153,15 @@ void for_each_coefficient(int L, Eigen::Index rows, Visit f)
 
 void sh_surface::mirror_symmetrize()
 {
-    // cos(mφ) terms (m >= 0) are even in φ, sin(|m|φ) terms odd: x keeps only
-    // the odd part, y and z only the even part.
-    for_each_coefficient(basis->L_max, xc.rows(), [this](Eigen::Index k, int m) {
-        if (m >= 0) {
-            xc(k) = 0.0;
-        } else {
-            if (k < yc.rows()) yc(k) = 0.0;
-            if (k < zc.rows()) zc(k) = 0.0;
-        }
-    });
-    compute_geometry();
+    std::vector<bool> mask_x, mask_y, mask_z;
+    mirror_symmetrize_masks(mask_x, mask_y, mask_z);
 }
 
 void sh_surface::mirror_symmetrize_masks(std::vector<bool>& mask_x, std::vector<bool>& mask_y,
                                          std::vector<bool>& mask_z)
 {
+    // cos(mφ) terms (m >= 0) are even in φ, sin(|m|φ) terms odd: x keeps only
+    // the odd part, y and z only the even part.
     const std::size_t n = static_cast<std::size_t>(xc.rows());
     mask_x.assign(n, true);
     mask_y.assign(n, true);
