@@ -137,14 +137,9 @@ void shell_object::update_offset_points() {
     working.compute_mesh_geometry();
     evaluate_thickness_on(mesh);
 
-    // Sets left by a full update on another mesh are rebuilt to this one's
-    // size rather than written past their end.
-    const std::size_t n = usable_vertices(mesh);
-    if (outer_surface_points.size() != n) outer_surface_points.resize(n);
-    if (inner_surface_points.size() != n) inner_surface_points.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-        offset_vertex(mesh.points[i], mesh.vertex_normals[i], mesh.vertex_field[i], orientation,
-                      outer_surface_points[i], inner_surface_points[i]);
+    // Written into the existing rows; sets left by a full update on another
+    // mesh are resized to this one rather than written past their end.
+    build_offsets(mesh);
 }
 
 int shell_object::outer_hits_constraint_surface() {
