@@ -189,3 +189,14 @@ bool replacing_file::commit()
     discard();
     return false;
 }
+
+std::string executable_directory()
+{
+    char buf[4096];
+    const ssize_t len = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (len <= 0) return std::string();
+    buf[len] = '\0';
+    std::string path(buf);
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}

@@ -42,6 +42,10 @@ bool parse_float_c(const char* text, float& value);
 // is empty, holds anything else or does not fit.
 bool parse_int_c(const char* text, int& value);
 
+// Directory of the running program (from /proc/self/exe), without the
+// trailing slash; empty when it cannot be found.
+std::string executable_directory();
+
 // Writes a file by way of a temporary file in the target's directory that is
 // renamed over the target only by commit().  Until then, and whenever a step
 // fails, the target stays as it was and the temporary file is removed.

@@ -9,10 +9,9 @@
 #include <iostream>
 #include <string>
 
-#include <unistd.h>
-
 #include "geometry/basis_product.h"
 #include "geometry/numeric_toolbox.h"
+#include "geometry/platform_io.h"
 #include "geometry/sphere_tables.h"
 #include "geometry/spherical_harmonics.h"
 #include "geometry/surface_forms.h"
@@ -138,17 +137,6 @@ void spherical_mesh::evaluate_scalar_field(const Eigen::MatrixXd& c)
 // ---- neighbour file ---------------------------------------------------------------
 
 namespace {
-
-std::string executable_directory()
-{
-    char buf[4096];
-    const ssize_t len = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (len <= 0) return std::string();
-    buf[len] = '\0';
-    std::string path(buf);
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
 
 bool read_whole_file(const std::string& path, std::string& text)
 {

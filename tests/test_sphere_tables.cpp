@@ -15,8 +15,7 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "geometry/platform_io.h"
 #include "geometry/sphere_tables.h"
 
 namespace {
@@ -48,16 +47,6 @@ double five_digits(double x)
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.4e", x);
     return std::strtod(buf, nullptr);
-}
-
-std::string executable_directory()
-{
-    char buf[4096];
-    const ssize_t len = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (len <= 0) return ".";
-    buf[len] = '\0';
-    std::string path(buf);
-    return path.substr(0, path.rfind('/'));
 }
 
 bool read_file(const std::string& path, std::string& text)

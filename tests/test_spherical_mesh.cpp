@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "geometry/platform_io.h"
 #include "geometry/spherical_mesh.h"
 
 namespace {
@@ -42,16 +41,6 @@ coefficients ellipsoid(int L, double a, double b, double c)
 coefficients unit_sphere(int L) { return ellipsoid(L, 1.0, 1.0, 1.0); }
 
 void place(spherical_mesh& m, const coefficients& k) { m.evaluate_surface(k.x, k.y, k.z); }
-
-std::string executable_directory()
-{
-    char buf[4096];
-    const ssize_t len = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (len <= 0) return ".";
-    buf[len] = '\0';
-    std::string path(buf);
-    return path.substr(0, path.rfind('/'));
-}
 
 std::string read_text(const std::string& path)
 {
