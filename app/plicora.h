@@ -1,0 +1,251 @@
+#ifndef KORVEL_APP_PLICORA_H
+#define KORVEL_APP_PLICORA_H
+
+// The main window: owner of the form, the shell model, the two display
+// meshes, the VTK scene, the report pane and the optimizers' state.
+//
+// Its sources are split by concern:
+//   startup.cpp          constructor, destructor, banner
+//   window_state.cpp     report pane, message box, degree changes, masks
+//   scene_views.cpp      the four views of the upper 3-D widget
+//   run_displays.cpp     constraint surface, run shapes, energy plot
+//   parameter_slots.cpp  line edits, scalar-field boxes, check boxes
+//   view_slots.cpp       view buttons, rotations, status, clear
+//   shape_files.cpp      shape import and save, drag and drop, OBJ, exit
+//   session_file.cpp     whole-session save and open
+//   run_control.cpp      start and stop slots of the NLopt methods
+//   nlopt_drivers.cpp    the NLopt runs and their callbacks
+//   own_optimizers.cpp   Monte Carlo and particle swarm, their start slots
+
+#include <QMainWindow>
+
+#include <nlopt.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui_plicora.h"
+
+class QDragEnterEvent;
+class QDropEvent;
+class QMimeData;
+
+class vtkActor;
+class vtkAxesActor;
+class vtkCellArray;
+class vtkContextView;
+class vtkCubeAxesActor;
+class vtkPolyData;
+class vtkPolyDataMapper;
+class vtkRenderer;
+class vtkScalarBarActor;
+
+class shell_object;
+class sh_surface;
+class spherical_mesh;
+
+class Plicora : public QMainWindow {
+    Q_OBJECT
+
+public:
+    Plicora(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    virtual ~Plicora();
+
+    // ---- data members ------------------------------------------------------
+    bool intersection_test_vm;      // outer surface against the constraint surface
+    bool intersection_test_inner;   // inner offset surface against itself
+    bool intersection_test_outer;   // outer offset surface against itself
+    double volume_penalty_weight;
+    double intersection_penalty_weight;
+    double topology_penalty_weight;
+    nlopt_opt optimizer;            // valid only during an NLopt run
+    std::vector<double> parameter_scale_inverse;  // coefficient -> parameter
+    std::vector<double> parameter_scale;          // parameter -> coefficient
+    std::vector<double> energy_history;
+    std::int32_t current_lmax;
+    std::int32_t current_gdim;
+    std::int32_t gdim_fit;
+    std::int32_t evaluation_count;
+    std::int32_t fitting_plot_step;
+    std::int32_t session_version;
+    shell_object* shell;
+    spherical_mesh* display_mesh;
+    spherical_mesh* field_display_mesh;
+    std::string shape_file_path;
+    std::int32_t view_mode;         // 0 section, 1 mid-plane, 2 active region, 3 curvature
+    std::int32_t run_mesh_index;
+    double scalar_range[2];
+    bool show_axes;
+    bool show_cube_axes;
+    bool stop_requested;
+    bool show_constraint_surface;
+    vtkRenderer* renderer;
+    vtkAxesActor* axes_actor;
+    vtkCubeAxesActor* cube_axes_actor;
+    vtkPolyDataMapper* surface_mapper;
+    vtkPolyDataMapper* section_mapper_2;
+    vtkPolyDataMapper* section_mapper_3;
+    vtkPolyDataMapper* curvature_mapper;
+    vtkPolyDataMapper* constraint_mapper;
+    vtkActor* surface_actor;
+    vtkActor* section_actor_2;
+    vtkActor* section_actor_3;
+    vtkActor* curvature_actor;
+    vtkActor* constraint_actor;
+    vtkCellArray* display_triangles;
+    vtkPolyData* surface_polydata;
+    vtkPolyData* constraint_polydata;
+    vtkScalarBarActor* scalar_bar;
+    vtkContextView* energy_plot_view;
+    double background_colour[3];
+    double axes_scale_factor;
+    double inverse_degree_one_max;
+    std::int32_t current_glmax;
+    std::vector<bool> symmetry_mask_x;
+    std::vector<bool> symmetry_mask_y;
+    std::vector<bool> symmetry_mask_z;
+    std::vector<std::int32_t> free_parameter_index;
+    std::vector<double> full_parameters;
+    std::int32_t lmax_fit;
+    bool show_hi_resolution;
+    std::vector<double> mc_step_size;
+    Ui::PlicoraClass ui;
+
+    // Set while an optimizer run is in progress (one run at a time).
+    bool run_in_progress = false;
+
+    // ---- report pane, message box, resolution (window_state.cpp) -----------
+    void report(std::string text);
+    void show_message(std::string text);
+    void set_lmax(int L);
+    void set_glmax(int gL);
+    void apply_symmetry_masks();
+    void apply_vfi_prior();
+
+    // ---- views (scene_views.cpp) -------------------------------------------
+    void draw_current_view();
+    void draw_section_view();
+    void draw_midplane_view();
+    void draw_active_region_view();
+    void draw_curvature_view();
+    void update_midplane_polydata();
+    void update_active_region_polydata();
+    void update_section_polydata(shell_object* shell, vtkPolyData* inner_polydata,
+                                 vtkPolyData* outer_polydata, vtkPolyData* rim_polydata);
+
+    // ---- run displays (run_displays.cpp) -----------------------------------
+    void build_constraint_surface();
+    void build_constraint_surface_hires();
+    void show_run_shape();
+    void show_run_shape_hires();
+    void plot_energy(std::vector<double> history);
+
+    // ---- parameter fields (parameter_slots.cpp) ----------------------------
+    void fill_scalar_field_combos();
+    void apply_scalar_field_selection();
+    void refresh_parameter_fields();
+
+    // ---- shape files (shape_files.cpp) -------------------------------------
+    void import_shp3(std::string path);
+    std::string dropped_file_path(const QMimeData* mime_data);
+
+    // ---- optimizers (nlopt_drivers.cpp, own_optimizers.cpp) ----------------
+    int shape_intersects();
+    bool shell_intersects();
+    void run_cobyla();
+    void run_sbplx();
+    void run_isres();
+    void run_metropolis_monte_carlo();
+    void propose_monte_carlo_move(int& column, int& row, double& old_value);
+    void run_particle_swarm();
+
+public slots:
+    virtual void on_checkBox_symmetry_stateChanged(int state);
+    virtual void on_checkBox_symmetry_vfi_stateChanged(int state);
+    virtual void on_checkBox_C_o_model_stateChanged(int state);
+    virtual void on_checkBox_vm_stateChanged(int state);
+    virtual void on_checkBox_inner_stateChanged(int state);
+    virtual void on_checkBox_outer_stateChanged(int state);
+    virtual void on_checkBox_HiRes_stateChanged(int state);
+    virtual void on_pushButton_load_starting_clicked();
+    virtual void on_pushButton_load_undeformed_clicked();
+    virtual void on_pushButton_reset_view_clicked();
+    virtual void on_pushButton_section_clicked();
+    virtual void on_pushButton_mid_plane_clicked();
+    virtual void on_pushButton_axis_toggle_clicked();
+    virtual void on_pushButton_rot_z_clicked();
+    virtual void on_pushButton_rot_y_clicked();
+    virtual void on_pushButton_rot_x_clicked();
+    virtual void on_pushButton_set_undef_clicked();
+    virtual void on_pushButton_start_clicked();
+    virtual void on_pushButton_status_clicked();
+    virtual void on_pushButton_clear_clicked();
+    virtual void on_pushButton_active_region_view_clicked();
+    virtual void on_pushButton_cube_axis_toggle_clicked();
+    virtual void on_pushButton_stop_clicked();
+    virtual void on_pushButton_curvature_clicked();
+    virtual void on_pushButton_constraint_surface_clicked();
+    virtual void on_pushButton_start_PSO_clicked();
+    virtual void on_pushButton_stop_PSO_clicked();
+    virtual void on_pushButton_start_COBYLA_clicked();
+    virtual void on_pushButton_stop_COBYLA_clicked();
+    virtual void on_pushButton_start_SBPLX_clicked();
+    virtual void on_pushButton_stop_SBPLX_clicked();
+    virtual void on_pushButton_start_ISRES_clicked();
+    virtual void on_pushButton_stop_ISRES_clicked();
+    virtual void on_actionOpen_session_triggered();
+    virtual void on_actionSave_session_triggered();
+    virtual void on_actionExit_application_triggered();
+    virtual void on_actionExport_obj_triggered();
+    virtual void on_actionSave_shp3_triggered();
+    virtual void on_lineEdit_D_editingFinished();
+    virtual void on_lineEdit_active_region_curvature_editingFinished();
+    virtual void on_lineEdit_active_region_curvature_2_editingFinished();
+    virtual void on_lineEdit_stiff_fac_editingFinished();
+    virtual void on_lineEdit_stiff_fac_2_editingFinished();
+    virtual void on_lineEdit_poisson_editingFinished();
+    virtual void on_lineEdit_young_editingFinished();
+    virtual void on_lineEdit_VMscale_editingFinished();
+    virtual void on_lineEdit_gdim_editingFinished();
+    virtual void on_lineEdit_Lmax_editingFinished();
+    virtual void on_lineEdit_gLmax_editingFinished();
+    virtual void on_lineEdit_gamma1_editingFinished();
+    virtual void on_lineEdit_gamma2_editingFinished();
+    virtual void on_lineEdit_gamma3_editingFinished();
+    virtual void on_lineEdit_gamma1_2_editingFinished();
+    virtual void on_lineEdit_gamma2_2_editingFinished();
+    virtual void on_lineEdit_gamma3_2_editingFinished();
+    virtual void on_lineEdit_mp_cutoff_editingFinished();
+    virtual void on_lineEdit_mp_cutoff_2_editingFinished();
+    virtual void on_lineEdit_opt_plot_frequency_editingFinished();
+    virtual void on_comboBox_sf1_currentIndexChanged(int val);
+    virtual void on_comboBox_sf2_currentIndexChanged(int val);
+    virtual void on_comboBox_sf3_currentIndexChanged(int val);
+    virtual void on_comboBox_sf1_2_currentIndexChanged(int val);
+    virtual void on_comboBox_sf2_2_currentIndexChanged(int val);
+    virtual void on_comboBox_sf3_2_currentIndexChanged(int val);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+public:
+    // Helpers of each concern, beside the members above.
+
+    // ---- start-up (startup.cpp) --------------------------------------------
+
+    // ---- parameter slots (parameter_slots.cpp) -----------------------------
+
+    // ---- view slots (view_slots.cpp) ---------------------------------------
+
+    // ---- shape files (shape_files.cpp) -------------------------------------
+
+    // ---- session file (session_file.cpp) -----------------------------------
+
+    // ---- run control and NLopt runs (run_control.cpp, nlopt_drivers.cpp) ---
+
+    // ---- Monte Carlo and particle swarm (own_optimizers.cpp) ---------------
+};
+
+#endif
