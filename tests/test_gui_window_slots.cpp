@@ -7,6 +7,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
@@ -43,17 +44,28 @@ namespace {
 
 Plicora* g_window = nullptr;
 QStringList g_message_boxes;  // texts of the message boxes closed by the watcher
+QString g_file_dialog_answer;  // the file a shown dialog chooses; empty: cancel
+QStringList g_file_dialogs;    // captions of the file dialogs answered
 
-// Accepts every message box as soon as it shows, keeping its text.
-void watch_message_boxes()
+// Accepts every message box as soon as it shows, keeping its text, and
+// answers file dialogs with g_file_dialog_answer.
+void watch_dialogs()
 {
     auto* timer = new QTimer(qApp);
     QObject::connect(timer, &QTimer::timeout, [] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            if (box && box->isVisible()) {
+            if (!w->isVisible()) continue;
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
                 g_message_boxes << box->text();
                 box->accept();
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
+                g_file_dialogs << dialog->windowTitle();
+                if (g_file_dialog_answer.isEmpty()) {
+                    dialog->reject();
+                } else {
+                    dialog->selectFile(g_file_dialog_answer);
+                    dialog->accept();
+                }
             }
         }
     });
@@ -692,6 +704,47 @@ TEST_F(WindowTest, NonAsciiPathOpensTheRightFile)
     EXPECT_EQ(w.dropped_file_path(&mime), path);
 }
 
+TEST_F(WindowTest, FileDialogsOfTheButtonsAndMenus)
+{
+    // A cancelled dialog of the undeformed shape still releases the symmetry.
+    w.ui.checkBox_symmetry->setChecked(true);
+    g_file_dialog_answer.clear();
+    g_file_dialogs.clear();
+    const model_snapshot before = snapshot(w);
+    clear_report();
+    w.ui.pushButton_load_undeformed->click();
+    expect_unchanged(before, snapshot(w));
+    EXPECT_FALSE(w.ui.checkBox_symmetry->isChecked());
+    EXPECT_EQ(report_text(), "Note: opimization will consider the full coefficient set.\n\n");
+    // The other dialogs end their action without a word.
+    clear_report();
+    w.ui.pushButton_load_starting->click();
+    w.ui.actionSave_shp3->trigger();
+    w.ui.actionExport_obj->trigger();
+    EXPECT_EQ(report_text(), "");
+    EXPECT_EQ(g_file_dialogs, QStringList({"Open shape file ...", "Open starting shape file ...",
+                                           "Save shape to file ...", ""}));
+    expect_unchanged(before, snapshot(w));
+
+    // A chosen file is imported.
+    const std::string other = dir.file("chosen.shp3");
+    write_text(other, banded_ellipsoid_text());
+    g_file_dialog_answer = QString::fromStdString(other);
+    testing::internal::CaptureStdout();
+    w.ui.pushButton_load_undeformed->click();
+    testing::internal::GetCapturedStdout();
+    g_file_dialog_answer.clear();
+    EXPECT_EQ(w.windowTitle().toStdString(), other);
+    EXPECT_EQ(w.shape_file_path, other);
+}
+
+TEST_F(WindowTest, ExitEndsTheEventLoopWithZero)
+{
+    QTimer::singleShot(0, [this] { w.ui.actionExit_application->trigger(); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(w.isVisible());
+}
+
 // ---- drag and drop --------------------------------------------------------------------
 
 TEST_F(WindowTest, DropsImportTheFirstLocalFile)
@@ -716,14 +769,18 @@ TEST_F(WindowTest, DropsImportTheFirstLocalFile)
         w.setWindowTitle("before");
         QMimeData mime;
         mime.setUrls(r.urls);
-        // Dropped on a field, the events still reach the window.
-        QWidget* target = w.ui.lineEdit_young;
-        const QPoint at = target->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
-        EXPECT_EQ(enter.isAccepted(), !r.imported.empty());
+        // Dropped on a field or the report, the events still reach the window.
+        for (QWidget* pane : {static_cast<QWidget*>(w.ui.lineEdit_young),
+                              w.ui.textBrowser_report->viewport()}) {
+            QDragEnterEvent enter(pane->rect().center(), Qt::CopyAction, &mime, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QApplication::sendEvent(pane, &enter);
+            EXPECT_EQ(enter.isAccepted(), !r.imported.empty());
+        }
         EXPECT_EQ(w.dropped_file_path(&mime), r.imported);
         if (r.imported.empty()) continue;
+        QWidget* target = w.ui.lineEdit_young;
+        const QPoint at = target->rect().center();
         QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         testing::internal::CaptureStdout();
         QApplication::sendEvent(target, &drop);
@@ -829,7 +886,7 @@ int main(int argc, char** argv)
     QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    watch_message_boxes();
+    watch_dialogs();
     testing::internal::CaptureStdout();
     auto window = std::make_unique<Plicora>();
     testing::internal::GetCapturedStdout();
