@@ -64,7 +64,7 @@ void watch_dialogs()
                     dialog->reject();
                 } else {
                     dialog->selectFile(g_file_dialog_answer);
-                    dialog->accept();
+                    static_cast<QDialog*>(dialog)->accept();
                 }
             }
         }
