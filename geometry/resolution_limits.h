@@ -13,10 +13,11 @@
 #include <cstdint>
 #include <string>
 
-// Keeps (L+1)² and the Legendre recurrences exact.
+// The normalisation factors N_lm stay exact up to this degree.
 constexpr int max_sh_degree = 120;
-// Gauss-Legendre nodes come from a dense eigenproblem of this order.
-constexpr int max_grid_dimension = 256;
+// Gauss-Legendre nodes come from a dense eigenproblem of this order, and a
+// basis on the largest grid within the table budget builds in about 3 s.
+constexpr int max_grid_dimension = 128;
 // Scalar-field columns of one surface.
 constexpr int max_scalar_fields = 1000;
 // Basis tables plus those of the surface's own mesh.
