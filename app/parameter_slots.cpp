@@ -10,6 +10,7 @@
 
 #include "app/parameter_limits.h"
 #include "app/parameter_reports.h"
+#include "geometry/resolution_limits.h"
 #include "shell/shell_object.h"
 
 namespace {
@@ -40,6 +41,25 @@ bool take_whole_number(Plicora& window, QLineEdit* field, const char* name,
     if (converted && parameter_accepted(rule, value)) return true;
     refuse(window, field, name, rule, model_value);
     return false;
+}
+
+// A resolution within the caps whose tables would still not fit is refused
+// with the reason; true when it may be built.
+bool resolution_fits(Plicora& window, QLineEdit* field, const char* name, int model_value,
+                     const std::string& why_not)
+{
+    if (why_not.empty()) return true;
+    window.report(std::string(name) + ": \"" + field->text().toStdString() + "\" refused; " +
+                  why_not + ".");
+    field->setText(QString::number(model_value, 'g', 6));
+    return false;
+}
+
+std::string first_refusal(std::initializer_list<std::string> reasons)
+{
+    for (const std::string& r : reasons)
+        if (!r.empty()) return r;
+    return std::string();
 }
 
 // A fold's threshold or exponent changed: fresh fractions, their report, a redraw.
@@ -124,7 +144,8 @@ void Plicora::apply_scalar_field_selection()
 
 void Plicora::refresh_parameter_fields()
 {
-    const std::pair<QLineEdit*, double> values[19] = {
+    // Setting a text emits no editingFinished, so no slot runs from here.
+    const std::pair<QLineEdit*, double> fields[] = {
         {ui.lineEdit_Lmax, current_lmax},
         {ui.lineEdit_gdim, current_gdim},
         {ui.lineEdit_D, shell->get_thickness()},
@@ -145,7 +166,7 @@ void Plicora::refresh_parameter_fields()
         {ui.lineEdit_stiff_fac_2, shell->get_fold2_stiffness_factor()},
         {ui.lineEdit_active_region_curvature_2, shell->get_fold2_target_curvature()},
     };
-    for (const auto& v : values) v.first->setText(QString::number(v.second, 'g', 6));
+    for (const auto& f : fields) f.first->setText(QString::number(f.second, 'g', 6));
 }
 
 // ---- check boxes ------------------------------------------------------------------
@@ -357,9 +378,14 @@ void Plicora::on_lineEdit_gamma3_2_editingFinished()
 void Plicora::on_lineEdit_Lmax_editingFinished()
 {
     int n;
-    if (take_whole_number(*this, ui.lineEdit_Lmax, "L max", parameter_rule::degree,
-                          current_lmax, n))
-        set_lmax(n);
+    if (!take_whole_number(*this, ui.lineEdit_Lmax, "L max", parameter_rule::degree,
+                           current_lmax, n))
+        return;
+    if (n == current_lmax) return;
+    const std::string why_not = first_refusal(
+        {surface_resolution_refusal(n, current_gdim, shell->midplane_surface->mesh->mesh_id),
+         mesh_resolution_refusal(n, display_mesh->mesh_id)});
+    if (resolution_fits(*this, ui.lineEdit_Lmax, "L max", current_lmax, why_not)) set_lmax(n);
 }
 
 void Plicora::on_lineEdit_gLmax_editingFinished()
@@ -369,6 +395,13 @@ void Plicora::on_lineEdit_gLmax_editingFinished()
                            parameter_rule::degree, current_glmax, n))
         return;
     if (n == current_glmax) return;
+    const std::string why_not = first_refusal(
+        {surface_resolution_refusal(n, current_gdim,
+                                    shell->expression_field_surface->mesh->mesh_id),
+         mesh_resolution_refusal(n, field_display_mesh->mesh_id)});
+    if (!resolution_fits(*this, ui.lineEdit_gLmax, "L max for scalar fields", current_glmax,
+                         why_not))
+        return;
     std::ostringstream s;
     s << "Setting maximum non-zero L to: " << n;
     report(s.str());
@@ -384,6 +417,13 @@ void Plicora::on_lineEdit_gdim_editingFinished()
                            current_gdim, n))
         return;
     if (n == shell->midplane_surface->basis->gdim) return;
+    std::string why_not;
+    for (const sh_surface* surface : {shell->midplane_surface.get(), shell->undeformed_surface.get(),
+                                      shell->expression_field_surface.get()})
+        if (why_not.empty())
+            why_not = surface_resolution_refusal(surface->basis->L_max, n, surface->mesh->mesh_id);
+    if (!resolution_fits(*this, ui.lineEdit_gdim, "Gaussian base grid", current_gdim, why_not))
+        return;
     std::ostringstream s;
     s << "Setting Gaussian base point mesh to " << n << "  ..... ";
     report(s.str());
