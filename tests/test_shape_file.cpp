@@ -599,6 +599,11 @@ TEST(shape_file_read, hostile_files_are_refused_at_once)
          header + "n_components = 1004\nx\ty\tz\n", "out of range (3 to 1003)"},
         {"names line without end", dir.file("names.shp3"),
          header + "n_components = 4\nx\ty\tz\t" + std::string((1 << 20) + 10, 'g'), "longer than"},
+        {"endless blank lines", dir.file("blank.shp3"),
+         header + "n_components = 3\nx\ty\tz\n1 2" + std::string(1 << 17, '\n') + "3\n",
+         "blank characters in a row"},
+        {"endless header digits", dir.file("digits.shp3"),
+         "n_shapes = 1\nL_max = " + std::string(1 << 20, '0') + "\n", "out of range"},
         {"endless number", dir.file("number.shp3"),
          header + "n_components = 3\nx\ty\tz\n" + std::string(1 << 20, '1'), "not a number"},
     };

@@ -608,6 +608,8 @@ TEST(SessionSubBlocks, HostileBlocksAreRefusedBeforeAnythingIsBuilt) {
         {"NUL inside a coefficient", block_kind::surface, nul_coefficient,
          "not a number for xc: \"0.5?abc\""},
         {"endless token", block_kind::mesh, std::string(1 << 20, '7'), "longer than"},
+        {"endless blanks", block_kind::basis, "6" + std::string(1 << 17, ' ') + "3\n",
+         "blank characters before basis L_max"},
     };
     for (const hostile_block& c : cases) {
         SCOPED_TRACE(c.what);
