@@ -258,7 +258,11 @@ bool read_shape(sh_surface& surface, const char* path, std::string* error)
     // back as a line end.
     const bool padded = names.size() < wanted;
     const bool line_feed = padded && !names.empty() && names.back().back() == '\n';
-    if (line_feed) names.back().pop_back();
+    if (line_feed) {
+        names.back().pop_back();
+        // A name that was the line feed alone makes way for a padded one.
+        if (names.back().empty()) names.pop_back();
+    }
     while (names.size() < wanted) {
         const std::size_t i = names.size();
         names.push_back(i < 3 ? std::string(coordinate_names[i])
@@ -288,7 +292,8 @@ bool read_shape(sh_surface& surface, const char* path, std::string* error)
     // has always been read.
     // The matrices are made only once every value is there.
     std::vector<float> values;
-    values.reserve(static_cast<std::size_t>(std::min<Eigen::Index>(rows_to_read * n_components, 1 << 16)));
+    const Eigen::Index value_count = rows_to_read * n_components;
+    values.reserve(static_cast<std::size_t>(std::min<Eigen::Index>(value_count, 1 << 16)));
     std::string token;
     bool too_long = false;
     for (Eigen::Index k = 0; k < rows_to_read; ++k) {

@@ -35,7 +35,8 @@ constexpr std::size_t max_blank_run = std::size_t(1) << 16;
 // that the reader (which parses them so) gets them back.
 class classic_numbers {
 public:
-    explicit classic_numbers(std::ostream& os) : os_(os), previous_(os.imbue(std::locale::classic())) {}
+    explicit classic_numbers(std::ostream& os)
+        : os_(os), previous_(os.imbue(std::locale::classic())) {}
     ~classic_numbers() { os_.imbue(previous_); }
     classic_numbers(const classic_numbers&) = delete;
     classic_numbers& operator=(const classic_numbers&) = delete;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -14,36 +13,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "allocation_counter.h"
 #include "geometry/platform_io.h"
 #include "geometry/resolution_limits.h"
 #include "hostile_file_support.h"
 #include "shell/session_blocks.h"
 #include "test_shell_support.h"
-
-extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-}
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long long> bytes_asked{0};
-}  // namespace
-
-// Every allocation of the process passes here (operator new and Eigen's too).
-extern "C" void* malloc(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed)) bytes_asked.fetch_add(size);
-    return __libc_malloc(size);
-}
-extern "C" void* calloc(std::size_t n, std::size_t size) {
-    if (counting.load(std::memory_order_relaxed)) bytes_asked.fetch_add(n * size);
-    return __libc_calloc(n, size);
-}
-extern "C" void* realloc(void* p, std::size_t size) {
-    if (counting.load(std::memory_order_relaxed)) bytes_asked.fetch_add(size);
-    return __libc_realloc(p, size);
-}
 
 using namespace shell_test;
 
@@ -51,11 +26,7 @@ namespace {
 
 template <typename F>
 long long bytes_allocated_during(F f) {
-    bytes_asked = 0;
-    counting = true;
-    f();
-    counting = false;
-    return bytes_asked.load();
+    return allocation_counter::during(f).bytes;
 }
 
 std::string block_of(const shell_object& shell) {
