@@ -271,7 +271,9 @@ TEST_F(LiteWindow, MidPlaneColoursFollowTheSharedRange)
             lo = std::min(lo, colours->GetComponent(i, c.channel));
             hi = std::max(hi, colours->GetComponent(i, c.channel));
             for (int k = 0; k < 3; ++k) {
-                if (k != c.channel) ASSERT_EQ(colours->GetComponent(i, k), 0);
+                if (k != c.channel) {
+                    ASSERT_EQ(colours->GetComponent(i, k), 0);
+                }
             }
         }
         EXPECT_EQ(lo, c.lowest);
