@@ -510,6 +510,13 @@ TEST_F(LiteWindow, NoCaptionIsCutAtTheChosenFont)
 {
     Plicora& w = *window;
     EXPECT_EQ(cut_captions(&w, QApplication::font()), QStringList());
+    EXPECT_EQ(QApplication::font().family(), QFont(QApplication::font().family()).family());
+    // For the record: the chosen size and what the family's default size cuts.
+    QFont platform = QApplication::font();
+    platform.setPointSizeF(QFont(platform.family()).pointSizeF());
+    RecordProperty("font", QApplication::font().toString().toStdString());
+    RecordProperty("cut_at_default_size", cut_captions(&w, platform).join(" | ").toStdString());
+    w.grab().save(QCoreApplication::applicationDirPath() + "/window_whole.png");
     // The captions known to be cut at the platform's default size fit now.
     const QFontMetrics metrics(QApplication::font());
     for (QLabel* label : {w.ui.label, w.ui.label_12})
