@@ -36,6 +36,9 @@ protected:
         window = window_test::start_window(lite_edition, &states).release();
         window->show();
         if (!QTest::qWaitForWindowExposed(window)) ADD_FAILURE() << "window not exposed";
+        // What a user sees first.
+        QTest::qWait(100);
+        window->grab().save(QCoreApplication::applicationDirPath() + "/window_at_start.png");
     }
 
     // Back to the start-up view with nothing selected.
