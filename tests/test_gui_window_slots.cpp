@@ -403,14 +403,18 @@ TEST_F(WindowTest, CheckBoxesSetFlagsMasksAndSayIt)
     EXPECT_EQ(report_text(), "Mirror symmetry plane enforcement is in effect.\nSome coefficients "
                              "have been affected.\nOpimization routine considers reduced set "
                              "only.\n\n");
+    // Released after a degree change: masks of the new size, all free.
+    edit(w.ui.lineEdit_Lmax, "20");
+    ASSERT_EQ(w.current_lmax, 20);
     w.ui.checkBox_symmetry_vfi->setChecked(true);
     clear_report();
     w.ui.checkBox_symmetry->setChecked(false);
     EXPECT_EQ(report_text(), "Note: opimization will consider the full coefficient set.\n\n");
-    EXPECT_EQ(w.symmetry_mask_x, std::vector<bool>(n, true));
-    EXPECT_EQ(w.symmetry_mask_y, std::vector<bool>(n, true));
-    EXPECT_EQ(w.symmetry_mask_z, std::vector<bool>(n, true));
+    EXPECT_EQ(w.symmetry_mask_x, std::vector<bool>(441, true));
+    EXPECT_EQ(w.symmetry_mask_y, std::vector<bool>(441, true));
+    EXPECT_EQ(w.symmetry_mask_z, std::vector<bool>(441, true));
     EXPECT_FALSE(w.ui.checkBox_symmetry_vfi->isChecked());
+    edit(w.ui.lineEdit_Lmax, "22");
 }
 
 // ---- views, rotations, status ---------------------------------------------------------
@@ -688,11 +692,17 @@ TEST_F(WindowTest, SaveTakesNamesAndColumnsFromOneSurface)
     // A starting shape with one field of another name.
     const std::string start = dir.file("start.shp3");
     write_text(start, "n_shapes = 1\nL_max = 1\nn_components = 4\nx\ty\tz\tother\n"
-                      "0 0 0 1\n10 0 0 2\n0 -10 0 3\n0 0 -10 4\n");
+                      "4 5 6 1\n10 0 0 2\n0 -10 0 3\n0 0 -10 4\n");
+    const Eigen::MatrixXd undeformed = shell.undeformed_surface->xc;
     testing::internal::CaptureStdout();
     w.load_starting_shape(start);
     testing::internal::GetCapturedStdout();
+    // Centred like an import; the reference stays.
     EXPECT_EQ(shell.midplane_surface->xc(0), 0.0);
+    EXPECT_EQ(shell.midplane_surface->yc(0), 0.0);
+    EXPECT_EQ(shell.midplane_surface->zc(0), 0.0);
+    EXPECT_EQ(shell.midplane_surface->xc(1), 10.0);
+    EXPECT_EQ(shell.undeformed_surface->xc, undeformed);
     EXPECT_EQ(w.windowTitle().toStdString(), shape_path);  // the title stays
     EXPECT_EQ(w.ui.comboBox_sf1->count(), 6);
     const std::string saved = dir.file("mixed.shp3");
@@ -715,6 +725,23 @@ TEST_F(WindowTest, SaveTakesNamesAndColumnsFromOneSurface)
         chmod(dir.path().c_str(), 0755);
         EXPECT_EQ(read_text(saved), "old content");
     }
+    edit(w.ui.lineEdit_gLmax, "16");
+}
+
+TEST_F(WindowTest, ShapeWithoutFieldsSavesCoordinatesOnly)
+{
+    const std::string plain = dir.file("plain.shp3");
+    write_text(plain, "n_shapes = 1\nL_max = 1\nn_components = 3\nx\ty\tz\n"
+                      "0 0 0\n10 0 0\n0 -10 0\n0 0 -10\n");
+    import_quietly(plain);
+    EXPECT_EQ(w.ui.comboBox_sf1->count(), 4);
+    const std::string saved = dir.file("plain_saved.shp3");
+    ASSERT_TRUE(w.save_shape(saved));
+    EXPECT_EQ(read_text(saved).rfind("n_shapes = 1\nL_max = " + std::to_string(w.current_lmax) +
+                                         "\nn_components = 3\nx\ty\tz\n0.000000e+00\t0.000000e+00\t"
+                                         "0.000000e+00\n1.000000e+01\t",
+                                     0),
+              0u);
     edit(w.ui.lineEdit_gLmax, "16");
 }
 
