@@ -8,20 +8,17 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QUrl>
 
 #include <vtkActor.h>
-#include <vtkAxesActor.h>
 #include <vtkNew.h>
 #include <vtkOBJExporter.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
-#include <vtkSmartPointer.h>
 
 #include <sstream>
 

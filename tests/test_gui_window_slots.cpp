@@ -990,6 +990,9 @@ TEST_F(WindowTest, NewUserTour)
     EXPECT_FALSE(read_text(dir.file("tour.obj")).empty());
     EXPECT_TRUE(g_message_boxes.isEmpty());
     QTest::mouseClick(w.ui.pushButton_axis_toggle, Qt::LeftButton);
+    // The last field's name as its box shows it.
+    w.ui.comboBox_sf2->setCurrentIndex(5);
+    w.ui.comboBox_sf2->grab().save(QCoreApplication::applicationDirPath() + "/tour_9_last_name.png");
     edit(w.ui.lineEdit_gLmax, "16");
 }
 
