@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <vtkActor.h>
+#include <vtkAxesActor.h>
 #include <vtkNew.h>
 #include <vtkOBJExporter.h>
 #include <vtkPolyData.h>
