@@ -22,6 +22,7 @@
 #include <vtkActor.h>
 #include <vtkPolyData.h>  // before the window helpers, which use it
 
+#include <array>
 #include <clocale>
 #include <cmath>
 #include <memory>
@@ -855,6 +856,7 @@ struct obj_counts {
     int vertices = 0, faces = 0;
     bool comma = false;
     std::string mtllib;
+    std::vector<std::array<int, 3>> first_triangles;  // 0-based, the first part's
 };
 
 obj_counts count_obj(const std::string& path)
@@ -867,7 +869,15 @@ obj_counts count_obj(const std::string& path)
             ++c.vertices;
             if (line.find(',') != std::string::npos) c.comma = true;
         }
-        if (line.rfind("f ", 0) == 0) ++c.faces;
+        if (line.rfind("f ", 0) == 0) {
+            ++c.faces;
+            // "f a b c" or "f a//a b//b c//c", 1-based over the whole file.
+            std::istringstream corners(line.substr(2));
+            std::array<int, 3> t{};
+            std::string corner;
+            for (int k = 0; k < 3 && corners >> corner; ++k) t[k] = std::stoi(corner) - 1;
+            c.first_triangles.push_back(t);
+        }
         if (line.rfind("mtllib ", 0) == 0) c.mtllib = line.substr(7);
     }
     return c;
@@ -889,7 +899,9 @@ TEST_F(WindowTest, ObjExportOfTheMidPlaneAndTheSection)
     w.on_pushButton_rot_x_clicked();
     w.view_mode = 0;
     ASSERT_TRUE(w.export_obj(dir.file("cut")));
-    const obj_counts cut = count_obj(dir.file("cut.obj"));
+    obj_counts cut = count_obj(dir.file("cut.obj"));
+    // The section of the turned shape, made afresh.
+    shell.compute_section();
     const int expected_vertices = static_cast<int>(shell.inner_surface_points.size() +
                                                    shell.outer_surface_points.size() +
                                                    shell.section_rim_points.size());
@@ -897,6 +909,10 @@ TEST_F(WindowTest, ObjExportOfTheMidPlaneAndTheSection)
                                                 shell.section_rim_quads.size());
     EXPECT_EQ(cut.vertices, expected_vertices);
     EXPECT_EQ(cut.faces, expected_faces);
+    // The inner side comes first, with the triangles of the fresh cut.
+    ASSERT_GE(cut.first_triangles.size(), shell.section_triangles.size());
+    cut.first_triangles.resize(shell.section_triangles.size());
+    EXPECT_EQ(cut.first_triangles, shell.section_triangles);
     EXPECT_FALSE(cut.comma);
     w.on_pushButton_mid_plane_clicked();
 
