@@ -20,7 +20,6 @@
 
 #include <QVTKOpenGLNativeWidget.h>
 #include <vtkActor.h>
-#include <vtkPolyData.h>  // before the window helpers, which use it
 
 #include <array>
 #include <clocale>
