@@ -127,8 +127,9 @@ FILE* open_regular_file(const char* path, std::string& reason)
         reason = std::string("cannot open the file for reading (") + std::strerror(errno) + ")";
         return nullptr;
     }
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        reason = kind_of(info.st_mode);
+    const bool examined = fstat(fd, &info) == 0;
+    if (!examined || !S_ISREG(info.st_mode)) {
+        reason = examined ? kind_of(info.st_mode) : "cannot examine the file";
         close(fd);
         return nullptr;
     }
