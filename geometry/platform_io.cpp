@@ -200,7 +200,10 @@ regular_input_file::buffer::int_type regular_input_file::buffer::underflow()
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
     if (!source) return traits_type::eof();
     const std::size_t got = std::fread(data, 1, sizeof data, source);
-    if (got == 0) return traits_type::eof();
+    if (got == 0) {
+        failed = std::ferror(source) != 0;
+        return traits_type::eof();
+    }
     setg(data, data, data + got);
     return traits_type::to_int_type(*gptr());
 }
