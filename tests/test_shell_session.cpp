@@ -630,7 +630,11 @@ TEST(SessionSubBlocks, OutOfMemoryIsARefusal) {
     sh_surface surface(2, 6, 2);
     surface.compute_geometry();
     const Eigen::MatrixXd basis_Y = surface.basis->Y, X = surface.X;
-    // About 290 MB of basis tables, with room for only 64 MB more.
+    // About 290 MB of basis tables, with room for only 64 MB more.  The same
+    // grid is used once beforehand, so that any thread team exists already.
+    sh_surface warm_up(2, 60, 1);
+    warm_up.compute_geometry();
+    warm_up.update_mesh();
     std::istringstream in(surface_block_text(60, 40, 1));
     long pages = 0;
     {
