@@ -33,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/application_setup.h"
 #include "app/edition.h"
 #include "app/form_font.h"
 #include "app/plicora.h"
@@ -48,8 +49,7 @@ inline int run_all(int argc, char** argv)
 {
     QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat());
     QApplication application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    QApplication::setFont(readable_form_font());
+    prepare_application();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
