@@ -4,11 +4,7 @@
 
 TEST(HighResolutionWindow, StartsWithItsResolutionAndBanner)
 {
-    std::vector<std::pair<int, QString>> states;
-    std::unique_ptr<Plicora> window = window_test::start_window(high_resolution_edition, &states);
-    window_test::expect_started(*window, high_resolution_edition, states);
-    EXPECT_EQ(window->display_triangles->GetNumberOfCells(), 19996);
-    EXPECT_EQ(window->symmetry_mask_x.size(), 1369u);
+    window_test::expect_edition_starts(high_resolution_edition, 19996, 1369);
 }
 
 int main(int argc, char** argv) { return window_test::run_all(argc, argv); }

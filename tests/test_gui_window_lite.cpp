@@ -23,6 +23,9 @@
 #include <vtkScalarBarActor.h>
 #include <vtkTable.h>
 
+#include <clocale>
+#include <cstdio>
+
 #include "app/display_values.h"
 #include "window_test_support.h"
 
@@ -132,6 +135,30 @@ TEST_F(LiteWindow, MessageBoxShowsTextAndWaitsForOk)
     EXPECT_EQ(text, "Please select three scalar fields.");
     EXPECT_EQ(informative, "Press OK to continue.");
     EXPECT_EQ(buttons, 1);
+}
+
+TEST_F(LiteWindow, MissingNeighbourRecordsAreReportedByFileName)
+{
+    Plicora& w = *window;
+    spherical_mesh mesh(2, 1);
+    const int entries = report_entries();
+    w.report_missing_neighbour_file(mesh);
+    EXPECT_EQ(report_entries(), entries) << "ico2.tri was read";
+    mesh.vertex_rings.assign(mesh.n_vertices, vertex_ring());
+    w.report_missing_neighbour_file(mesh);
+    ASSERT_EQ(report_entries(), entries + 1);
+    const QString text = w.ui.textBrowser_report->document()->lastBlock().text();
+    EXPECT_TRUE(text.startsWith("Could not initialize curvature information")) << text.toStdString();
+    EXPECT_TRUE(text.contains("ico2.tri")) << text.toStdString();
+}
+
+TEST_F(LiteWindow, NumbersKeepThePointUnderAnyLocale)
+{
+    // The program's set-up ran in main (see run_all).
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    char text[16];
+    std::snprintf(text, sizeof text, "%g", 0.5);
+    EXPECT_STREQ(text, "0.5");
 }
 
 // --------------------------------------------------------- degree changes

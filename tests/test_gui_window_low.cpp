@@ -4,11 +4,7 @@
 
 TEST(LowResolutionWindow, StartsWithItsResolutionAndBanner)
 {
-    std::vector<std::pair<int, QString>> states;
-    std::unique_ptr<Plicora> window = window_test::start_window(low_resolution_edition, &states);
-    window_test::expect_started(*window, low_resolution_edition, states);
-    EXPECT_EQ(window->display_triangles->GetNumberOfCells(), 5120);
-    EXPECT_EQ(window->symmetry_mask_x.size(), 1369u);
+    window_test::expect_edition_starts(low_resolution_edition, 5120, 1369);
 }
 
 int main(int argc, char** argv) { return window_test::run_all(argc, argv); }
