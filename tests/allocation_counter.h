@@ -44,6 +44,8 @@ counts during(F f)
 }
 }  // namespace allocation_counter
 
+// AddressSanitizer replaces these itself; there nothing is counted.
+#if !defined(__SANITIZE_ADDRESS__)
 extern "C" void* malloc(std::size_t size)
 {
     allocation_counter::note(size);
@@ -59,5 +61,6 @@ extern "C" void* realloc(void* p, std::size_t size)
     allocation_counter::note(size);
     return __libc_realloc(p, size);
 }
+#endif
 
 #endif

@@ -627,6 +627,9 @@ TEST(SessionSubBlocks, EditionResolutionsAreAllowed) {
 
 // Out of memory while the new tables are built: a refusal, the surface as it was.
 TEST(SessionSubBlocks, OutOfMemoryIsARefusal) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
+#endif
     sh_surface surface(2, 6, 2);
     surface.compute_geometry();
     const Eigen::MatrixXd basis_Y = surface.basis->Y, X = surface.X;
