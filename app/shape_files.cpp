@@ -173,13 +173,16 @@ bool Plicora::save_shape(const std::string& path)
     // a starting shape with other fields cannot make the two disagree.
     sh_surface& working = *shell->midplane_surface;
     const sh_surface& fields = *shell->expression_field_surface;
+    // The working surface gets its own names and columns back afterwards, so
+    // that it stays a consistent surface (a session written next reads back).
     std::vector<std::string> own_names = working.component_names;
+    Eigen::MatrixXd own_fields = working.field_coefficients;
     working.component_names = fields.component_names;
     working.field_coefficients = fields.field_coefficients;
     std::string reason;
     const bool written = working.write_shp3(path.c_str(), &reason);
     working.component_names.swap(own_names);
-    working.field_coefficients.resize(0, 0);
+    working.field_coefficients.swap(own_fields);
     if (!written) show_message("The shape was not saved to " + path + ": " + reason + ".");
     return written;
 }

@@ -668,7 +668,9 @@ TEST_F(WindowTest, SaveAndImportAgain)
     // The field degree was raised to the working one and stays so.
     EXPECT_EQ(w.current_glmax, L);
     EXPECT_EQ(shell.expression_field_surface->basis->L_max, L);
-    EXPECT_EQ(shell.midplane_surface->field_coefficients.size(), 0);
+    // The working surface keeps its own names and columns, which still agree.
+    EXPECT_EQ(shell.midplane_surface->component_names.size(),
+              3 + static_cast<std::size_t>(shell.midplane_surface->field_coefficients.cols()));
     const std::string text = read_text(saved);
     EXPECT_EQ(text.rfind("n_shapes = 1\nL_max = " + std::to_string(L) +
                              "\nn_components = 5\nx\ty\tz\tband\tcap\n\n",
