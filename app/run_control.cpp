@@ -1,7 +1,6 @@
 #include "plicora.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 
 #include <sstream>
 
@@ -84,8 +83,9 @@ void Plicora::finish_run(int own_mesh_id)
     if (stop_requested) report("Optimization stopped at user's request");
     shell->midplane_surface->set_mesh(own_mesh_id);
     if (quit_after_run) {
+        // The close that waited for the run; the last window closing quits.
         quit_after_run = false;
-        QCoreApplication::exit(0);
+        close();
     }
 }
 
