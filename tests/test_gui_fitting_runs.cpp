@@ -250,6 +250,31 @@ TEST_F(FittingRun, ActionsArrivingDuringARun)
     EXPECT_EQ(shell.midplane_surface->basis->L_max, degree);
 }
 
+// A degree, grid and import arriving during a run are refused, so the run
+// keeps the degree, grid and mesh its start gave it.  Enabled once those
+// slots call refuse_during_run.
+TEST_F(FittingRun, DISABLED_DegreeGridAndImportDuringARunAreRefused)
+{
+    w.ui.lineEdit_SBPLX_max_fun->setText("30");
+    const std::string path = dir.file("embryo8.shp3");
+    at_pump degree(2, [this] {
+        w.ui.lineEdit_Lmax->setText("12");
+        emit w.ui.lineEdit_Lmax->editingFinished();
+    });
+    at_pump import(4, [this, path] { w.import_shp3(path); });
+    at_pump grid(6, [this] {
+        w.ui.lineEdit_gdim->setText("24");
+        emit w.ui.lineEdit_gdim->editingFinished();
+    });
+    start_sbplx();
+    const std::string text = report_text();
+    EXPECT_EQ(occurrences(text, "Optimization in progress: "), 3) << text;
+    EXPECT_EQ(text.find("Importing shp3 data from disk."), std::string::npos);
+    EXPECT_EQ(shell.midplane_surface->basis->L_max, 8);
+    EXPECT_EQ(shell.midplane_surface->basis->gdim, 30);
+    EXPECT_EQ(w.evaluation_count, 31);
+}
+
 TEST_F(FittingRun, FittingDegreeThatIsNoDegreeIsRefusedFirst)
 {
     for (const char* typed : {"abc", "0", "-3", "100000"}) {
