@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include <chrono>
+#include <functional>
 #include <sstream>
 
 #include "app/nlopt_callbacks.h"
@@ -52,9 +53,43 @@ int gather_run_parameters(Plicora& w, int n_rows, std::vector<double>& x0,
 {
     fill_full_parameters(*w.shell->midplane_surface, n_rows, w.parameter_scale_inverse,
                          w.full_parameters);
-    return gather_free_parameters(w.full_parameters, n_rows, w.symmetry_mask_x,
-                                  w.symmetry_mask_y, w.symmetry_mask_z, w.free_parameter_index,
-                                  x0, lower, upper, lower_offset, upper_offset);
+    return gather_free_parameters(w.full_parameters, n_rows, w.symmetry_mask_x, w.symmetry_mask_y,
+                                  w.symmetry_mask_z, w.free_parameter_index, x0, lower, upper,
+                                  lower_offset, upper_offset);
+}
+
+// The steps every driver takes after reading its tab: a new history and
+// count, the starting energy without a full update (and V0, both before the
+// degree change), unit scales, the fitting degree and, for the constrained
+// methods, the masks.  Returns the row count of one block.
+int begin_fit(Plicora& w, bool constrained, double* V0)
+{
+    w.energy_history.clear();
+    w.evaluation_count = 0;
+    w.energy_history.push_back(w.shell->energy(0));
+    if (V0) *V0 = w.shell->undeformed_surface->volume;
+    const int n_rows = (w.lmax_fit + 1) * (w.lmax_fit + 1);
+    w.parameter_scale_inverse.assign(n_rows, 1.0);
+    w.parameter_scale.assign(n_rows, 1.0);
+    w.set_lmax(w.lmax_fit);
+    if (constrained && w.ui.checkBox_symmetry->isChecked()) w.apply_symmetry_masks();
+    return n_rows;
+}
+
+// COBYLA and ISRES: the two constraint records live here for the whole
+// optimization; the direct call at the start vector gives NLopt its first
+// best value.
+void run_constrained(Plicora& w, const char* method, int n_rows, double V0, std::vector<double>& x0,
+                     const std::function<nlopt_opt(constraint_data*, constraint_data*)>& setup)
+{
+    constraint_data volume_record{0, n_rows, V0, &w};
+    constraint_data intersection_record{1, n_rows, V0, &w};
+    w.optimizer = setup(&volume_record, &intersection_record);
+    if (!w.optimizer)
+        return w.report(std::string("NLopt could not create the ") + method + " optimizer");
+    const double best =
+        shape_energy_objective(static_cast<unsigned>(x0.size()), x0.data(), nullptr, &w);
+    w.optimize_and_finish(method, shape_energy_objective, x0, best);
 }
 
 }  // namespace
@@ -111,8 +146,8 @@ void Plicora::redraw_run_if_due()
     plot_energy(energy_history);
 }
 
-void Plicora::optimize_and_finish(const char* method, nlopt_func objective,
-                                  std::vector<double>& x, double best_value)
+void Plicora::optimize_and_finish(const char* method, nlopt_func objective, std::vector<double>& x,
+                                  double best_value)
 {
     using clock = std::chrono::steady_clock;
     const clock::time_point t0 = clock::now();
@@ -137,8 +172,6 @@ void Plicora::optimize_and_finish(const char* method, nlopt_func objective,
 
 void Plicora::run_sbplx()
 {
-    energy_history.clear();
-    evaluation_count = 0;
     sbplx_settings settings;
     settings.max_fun = ui.lineEdit_SBPLX_max_fun->text().toInt();
     settings.gamma_inter = ui.lineEdit_SBPLX_gamma_inter->text().toDouble();
@@ -146,18 +179,11 @@ void Plicora::run_sbplx()
     settings.gamma_v = ui.lineEdit_SBPLX_gamma_v->text().toDouble();
     intersection_penalty_weight = settings.gamma_inter;
     volume_penalty_weight = settings.gamma_v;
-    energy_history.push_back(shell->energy(0));
-    const int n_rows = (lmax_fit + 1) * (lmax_fit + 1);
-    parameter_scale_inverse.assign(n_rows, 1.0);
-    parameter_scale.assign(n_rows, 1.0);
-    set_lmax(lmax_fit);
+    const int n_rows = begin_fit(*this, false, nullptr);
     std::vector<double> x0;
     const int n_free = gather_run_parameters(*this, n_rows, x0);
     report(fitting_parameter_count(n_free, *shell->midplane_surface));
-    if (n_free == 0) {
-        report("No free fitting parameter: nothing to fit");
-        return;
-    }
+    if (n_free == 0) return report("No free fitting parameter: nothing to fit");
     optimizer = setup_sbplx(n_free, settings, penalized_energy_objective, this);
     if (!optimizer) {
         report("NLopt could not create the SBPLX optimizer");
@@ -168,76 +194,45 @@ void Plicora::run_sbplx()
 
 void Plicora::run_cobyla()
 {
-    energy_history.clear();
-    evaluation_count = 0;
     cobyla_settings settings;
     settings.max_fun = ui.lineEdit_COBYLA_max_fun->text().toInt();
     settings.xtol = ui.lineEdit_COBYLA_xtol->text().toDouble();
     settings.dx = ui.lineEdit_COBYLA_dx->text().toDouble();
     settings.vtol = ui.lineEdit_COBYLA_vtol->text().toDouble();
-    energy_history.push_back(shell->energy(0));
-    const double V0 = shell->undeformed_surface->volume;
-    const int n_rows = (lmax_fit + 1) * (lmax_fit + 1);
-    parameter_scale_inverse.assign(n_rows, 1.0);
-    parameter_scale.assign(n_rows, 1.0);
-    set_lmax(lmax_fit);
-    if (ui.checkBox_symmetry->isChecked()) apply_symmetry_masks();
+    double V0 = 0.0;
+    const int n_rows = begin_fit(*this, true, &V0);
     std::vector<double> x0;
     const int n_free = gather_run_parameters(*this, n_rows, x0);
     report(fitting_parameter_count(n_free, *shell->midplane_surface));
-    if (n_free == 0) {
-        report("No free fitting parameter: nothing to fit");
-        return;
-    }
-    constraint_data volume_record{0, n_rows, V0, this};
-    constraint_data intersection_record{1, n_rows, V0, this};
-    optimizer = setup_cobyla(n_free, settings, shape_energy_objective, this,
-                             volume_intersection_constraint, &volume_record,
-                             &intersection_record);
-    if (!optimizer) {
-        report("NLopt could not create the COBYLA optimizer");
-        return;
-    }
-    const double best = shape_energy_objective(n_free, x0.data(), nullptr, this);
-    optimize_and_finish("COBYLA", shape_energy_objective, x0, best);
+    if (n_free == 0) return report("No free fitting parameter: nothing to fit");
+    run_constrained(*this, "COBYLA", n_rows, V0, x0,
+                    [&](constraint_data* volume, constraint_data* hits) {
+                        return setup_cobyla(n_free, settings, shape_energy_objective, this,
+                                            volume_intersection_constraint, volume, hits);
+                    });
 }
 
 void Plicora::run_isres()
 {
-    std::string message = "---------STARTING ISRES OPTIMIZATION-----------\n";
-    energy_history.clear();
-    evaluation_count = 0;
     isres_settings settings;
     settings.max_fun = ui.lineEdit_ISRES_max_fun->text().toInt();
     settings.population = ui.lineEdit_ISRES_pop->text().toInt();
     settings.vtol = ui.lineEdit_ISRES_vtol->text().toDouble();
     settings.lower = ui.lineEdit_ISRES_lb->text().toDouble();
     settings.upper = ui.lineEdit_ISRES_ub->text().toDouble();
-    energy_history.push_back(shell->energy(0));
-    const double V0 = shell->undeformed_surface->volume;
-    const int n_rows = (lmax_fit + 1) * (lmax_fit + 1);
-    parameter_scale_inverse.assign(n_rows, 1.0);
-    parameter_scale.assign(n_rows, 1.0);
-    set_lmax(lmax_fit);
-    if (ui.checkBox_symmetry->isChecked()) apply_symmetry_masks();
+    double V0 = 0.0;
+    const int n_rows = begin_fit(*this, true, &V0);
     std::vector<double> x0, lower, upper;
-    const int n_free = gather_run_parameters(*this, n_rows, x0, &lower, &upper, settings.lower,
-                                             settings.upper);
-    report(message + fitting_parameter_count(n_free, *shell->midplane_surface));
-    if (n_free == 0) {
-        report("No free fitting parameter: nothing to fit");
-        return;
-    }
-    constraint_data volume_record{0, n_rows, V0, this};
-    constraint_data intersection_record{1, n_rows, V0, this};
-    optimizer = setup_isres(n_free, settings, lower, upper, shape_energy_objective, this,
-                            volume_intersection_constraint, &volume_record, &intersection_record);
-    if (!optimizer) {
-        report("NLopt could not create the ISRES optimizer");
-        return;
-    }
-    const double best = shape_energy_objective(n_free, x0.data(), nullptr, this);
-    optimize_and_finish("ISRES", shape_energy_objective, x0, best);
+    const int n_free =
+        gather_run_parameters(*this, n_rows, x0, &lower, &upper, settings.lower, settings.upper);
+    report("---------STARTING ISRES OPTIMIZATION-----------\n" +
+           fitting_parameter_count(n_free, *shell->midplane_surface));
+    if (n_free == 0) return report("No free fitting parameter: nothing to fit");
+    run_constrained(*this, "ISRES", n_rows, V0, x0,
+                    [&](constraint_data* volume, constraint_data* hits) {
+                        return setup_isres(n_free, settings, lower, upper, shape_energy_objective,
+                                           this, volume_intersection_constraint, volume, hits);
+                    });
 }
 
 int Plicora::shape_intersects() { return ::shape_intersects(*shell, tests_of(*this)); }

@@ -23,7 +23,8 @@ void BM_report_paragraph(benchmark::State& state) {
     g_window->on_pushButton_clear_clicked();
     for (int i = 0; i < state.range(0); ++i)
         g_window->report("Vol. constraint: 0.0123\tIntersection : 0\tT: 1.00001\n");
-    for (auto _ : state) g_window->report("Vol. constraint: 0.0123\tIntersection : 0\tT: 1.00001\n");
+    for (auto _ : state)
+        g_window->report("Vol. constraint: 0.0123\tIntersection : 0\tT: 1.00001\n");
 }
 BENCHMARK(BM_report_paragraph)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
 

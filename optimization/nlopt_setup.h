@@ -42,9 +42,8 @@ nlopt_opt setup_sbplx(unsigned n, const sbplx_settings& s, nlopt_func objective,
                       void* objective_data);
 
 nlopt_opt setup_isres(unsigned n, const isres_settings& s, const std::vector<double>& lower,
-                      const std::vector<double>& upper, nlopt_func objective,
-                      void* objective_data, nlopt_func constraint, void* volume_record,
-                      void* intersection_record);
+                      const std::vector<double>& upper, nlopt_func objective, void* objective_data,
+                      nlopt_func constraint, void* volume_record, void* intersection_record);
 
 // NLopt's own word for a result code.
 std::string nlopt_reason(nlopt_result result);

@@ -28,9 +28,9 @@ penalized_evaluation evaluate_penalized_energy(shell_object& shell, const inters
                                       shell.undeformed_surface->volume);
     r.intersection = shape_intersects(shell, tests);
     r.total_curvature = shell.midplane_surface->total_gaussian_curvature;
-    const double total = r.energy + (r.volume_penalty +
-                                     intersection_penalty(weights.intersection, r.intersection) +
-                                     topology_penalty(weights.topology, r.total_curvature));
+    const double total =
+        r.energy + (r.volume_penalty + intersection_penalty(weights.intersection, r.intersection) +
+                    topology_penalty(weights.topology, r.total_curvature));
     r.finite = std::isfinite(total);
     r.value = finite_objective(total);
     return r;

@@ -36,12 +36,12 @@ struct penalty_weights {
 };
 
 struct penalized_evaluation {
-    double energy;             // plain shell energy, as the history takes it
+    double energy;  // plain shell energy, as the history takes it
     double volume_penalty;
-    int intersection;          // 0 or 1
-    double total_curvature;    // T
-    double value;              // energy + penalties, or non_finite_objective_value
-    bool finite;               // false when energy + penalties was not finite
+    int intersection;        // 0 or 1
+    double total_curvature;  // T
+    double value;            // energy + penalties, or non_finite_objective_value
+    bool finite;             // false when energy + penalties was not finite
 };
 
 // After the scatter: offsets, energy without full update, the three

@@ -12,7 +12,8 @@ void fill_full_parameters(const sh_surface& surface, int n_rows,
     for (int b = 0; b < 3; ++b) {
         const int rows = std::min<int>(n, static_cast<int>(blocks[b]->rows()));
         for (int k = 0; k < rows; ++k) {
-            const double factor = k < static_cast<int>(scale_inverse.size()) ? scale_inverse[k] : 1.0;
+            const double factor =
+                k < static_cast<int>(scale_inverse.size()) ? scale_inverse[k] : 1.0;
             full[b * n + k] = (*blocks[b])(k, 0) * factor;
         }
     }

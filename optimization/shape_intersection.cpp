@@ -46,7 +46,8 @@ void copy_triangle(const spherical_mesh& mesh, const point_set& points, int face
     std::memcpy(out + 6, points[mesh.face_c[face] - 1].data(), 3 * sizeof(double));
 }
 
-int constraint_test(const spherical_mesh& mesh, const point_set& outer, const point_set& constraint) {
+int constraint_test(const spherical_mesh& mesh, const point_set& outer,
+                    const point_set& constraint) {
     double corners[18];
     for (int i = 0; i < mesh.n_faces; ++i) {
         if (!corners_in(mesh, i, outer.size())) continue;
@@ -80,8 +81,8 @@ int self_test(const spherical_mesh& mesh, const point_set& points) {
 
 }  // namespace
 
-int vtk_triangles_intersect(const double* p1, const double* q1, const double* r1,
-                            const double* p2, const double* q2, const double* r2) {
+int vtk_triangles_intersect(const double* p1, const double* q1, const double* r1, const double* p2,
+                            const double* q2, const double* r2) {
     double corners[18];
     const double* from[6] = {p1, q1, r1, p2, q2, r2};
     for (int v = 0; v < 6; ++v) std::memcpy(corners + 3 * v, from[v], 3 * sizeof(double));

@@ -15,8 +15,8 @@ struct intersection_tests {
 
 // VTK's triangle–triangle test with the verdicts of its older versions (a
 // hit when its result is non-zero); coplanar pairs count only as VTK says.
-int vtk_triangles_intersect(const double* p1, const double* q1, const double* r1,
-                            const double* p2, const double* q2, const double* r2);
+int vtk_triangles_intersect(const double* p1, const double* q1, const double* r1, const double* p2,
+                            const double* q2, const double* r2);
 
 // 1 at the first intersecting pair, else 0.  In order, each when enabled:
 // every ordered pair (outer face i, constraint face j), shared corners

@@ -37,7 +37,8 @@ intersection_tests all_tests() {
 TEST(FittingObjectives, ReferenceShapeCostsNothing) {
     const shape sphere = scaled(unit_sphere(4), R);
     auto shell = run_state(sphere, sphere);
-    const penalized_evaluation e = evaluate_penalized_energy(*shell, all_tests(), penalty_weights{});
+    const penalized_evaluation e =
+        evaluate_penalized_energy(*shell, all_tests(), penalty_weights{});
     const double scale = shell->shear_modulus * shell->get_thickness() * R * R;
     EXPECT_NEAR(e.energy, 0, 1e-10 * scale);
     EXPECT_EQ(e.volume_penalty, 0);
@@ -60,15 +61,17 @@ TEST(FittingObjectives, UniformlyScaledSphereHasTheClosedFormEnergy) {
     const double A0 = (shell->undeformed_surface->basis->weights.array() *
                        shell->undeformed_surface->area_element.array())
                           .sum();
-    const double psi = mu / 2 * ((2 * s * s + 1) / std::pow(s, 4.0 / 3.0) - 3) +
-                       K / 2 * (s * s - 1) * (s * s - 1);
+    const double psi =
+        mu / 2 * ((2 * s * s + 1) / std::pow(s, 4.0 / 3.0) - 3) + K / 2 * (s * s - 1) * (s * s - 1);
     const double dH = 2 / (s * R) - 2 / R;
     const double expected = h * psi * A0 + D * dH * dH * s * s * A0;
     EXPECT_NEAR(evaluate_shape_energy(*shell), expected, 1e-9 * expected);
-    const penalized_evaluation e = evaluate_penalized_energy(*shell, all_tests(), penalty_weights{});
+    const penalized_evaluation e =
+        evaluate_penalized_energy(*shell, all_tests(), penalty_weights{});
     EXPECT_NEAR(e.energy, expected, 1e-9 * expected);
     const double V0 = shell->undeformed_surface->volume;
-    EXPECT_NEAR(e.volume_penalty, 1e10 * std::pow((s * s * s - 1) * V0, 2), 1e-6 * e.volume_penalty);
+    EXPECT_NEAR(e.volume_penalty, 1e10 * std::pow((s * s * s - 1) * V0, 2),
+                1e-6 * e.volume_penalty);
 }
 
 TEST(FittingObjectives, DoubledVolumeGivesMinusOne) {
@@ -103,7 +106,8 @@ TEST(FittingObjectives, NonFiniteEnergyBecomesAHugeFiniteValue) {
     // A grid changed under the reference state makes the energy NaN.
     auto shell = run_state(scaled(unit_sphere(4), R), scaled(unit_sphere(4), 1.1 * R));
     shell->midplane_surface->set_gdim(20);
-    const penalized_evaluation e = evaluate_penalized_energy(*shell, intersection_tests{}, penalty_weights{});
+    const penalized_evaluation e =
+        evaluate_penalized_energy(*shell, intersection_tests{}, penalty_weights{});
     EXPECT_FALSE(e.finite);
     EXPECT_EQ(e.value, non_finite_objective_value);
 }

@@ -57,7 +57,8 @@ std::string report_text()
 int occurrences(const std::string& text, const std::string& piece)
 {
     int n = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++n;
     return n;
 }
 
@@ -173,7 +174,7 @@ TEST_F(FittingRun, SbplxLowersTheEnergyAndLeavesTheResult)
     EXPECT_NE(text.find("\nTotal energy:\n"), std::string::npos);
     EXPECT_EQ(occurrences(text, "Increasing Gaussian base point mesh to "), 0);  // already at 30
     EXPECT_NE(text.find("Number of fitting parameters: 243 of possible 243\n"), std::string::npos);
-    EXPECT_EQ(occurrences(text, "Vol. constraint: "), 41);  // 40 by NLopt, the final call
+    EXPECT_EQ(occurrences(text, "Vol. constraint: "), 41);            // 40 by NLopt, the final call
     EXPECT_NE(text.find("SBPLX found minimum!"), std::string::npos);  // the limit is a success
     EXPECT_NE(text.find("Time spent: "), std::string::npos);
     EXPECT_EQ(text.find("nan"), std::string::npos);
@@ -195,7 +196,8 @@ TEST_F(FittingRun, GridBelowTheFittingGridIsRaisedAndReportedTwice)
     w.on_pushButton_clear_clicked();
     w.ui.lineEdit_SBPLX_max_fun->setText("2");
     start_sbplx();
-    const std::string first = "Increasing Gaussian base point mesh to 30  for accurate fitting. Please wait ..... ";
+    const std::string first =
+        "Increasing Gaussian base point mesh to 30  for accurate fitting. Please wait ..... ";
     EXPECT_EQ(report_text().rfind(first + "\n" + first + "Done!\n", 0), 0u) << report_text();
     EXPECT_EQ(w.current_gdim, 30);
     EXPECT_EQ(shell.midplane_surface->basis->gdim, 30);
@@ -208,7 +210,8 @@ TEST_F(FittingRun, StopFromInsideTheEventPump)
     at_pump stop(5, [this] { QTest::mouseClick(w.ui.pushButton_stop_SBPLX, Qt::LeftButton); });
     start_sbplx();
     const std::string text = report_text();
-    EXPECT_NE(text.find("SBPLX stopped\n\nNLopt: " + std::string(nlopt_result_to_string(NLOPT_FORCED_STOP))),
+    EXPECT_NE(text.find("SBPLX stopped\n\nNLopt: " +
+                        std::string(nlopt_result_to_string(NLOPT_FORCED_STOP))),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("Optimization stopped at user's request"), std::string::npos);
@@ -283,8 +286,9 @@ TEST_F(FittingRun, FittingDegreeThatIsNoDegreeIsRefusedFirst)
         const Eigen::MatrixXd before = shell.midplane_surface->xc;
         const int gdim = w.current_gdim;
         start_sbplx();
-        EXPECT_NE(report_text().find(std::string("SBPLX fitting degree: \"") + typed + "\" refused"),
-                  std::string::npos)
+        EXPECT_NE(
+            report_text().find(std::string("SBPLX fitting degree: \"") + typed + "\" refused"),
+            std::string::npos)
             << report_text();
         EXPECT_EQ(report_text().find("Vol. constraint"), std::string::npos);
         EXPECT_EQ(shell.midplane_surface->xc, before);
@@ -331,8 +335,10 @@ TEST_F(FittingRun, IsresRunsRepeatWithTheSeed)
         if (run == 0) first = w.energy_history;
     }
     EXPECT_TRUE(g_message_boxes.isEmpty());
-    EXPECT_NE(report_text().find("---------STARTING ISRES OPTIMIZATION-----------\nNumber of fitting parameters: "),
-              std::string::npos);
+    EXPECT_NE(
+        report_text().find(
+            "---------STARTING ISRES OPTIMIZATION-----------\nNumber of fitting parameters: "),
+        std::string::npos);
     EXPECT_EQ(w.energy_history, first);
     EXPECT_GT(first.size(), 20u);
     // Centring moved the l = 0 row before the run; every other row stays within 0.1.

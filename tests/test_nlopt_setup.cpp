@@ -72,7 +72,8 @@ TEST(NloptSetup, Isres) {
     s.max_fun = 500;
     s.population = 30;
     const std::vector<double> lower = {-1, -2, -3}, upper = {1, 2, 3};
-    nlopt_opt opt = setup_isres(3, s, lower, upper, sum_of_squares, &c, no_constraint, nullptr, nullptr);
+    nlopt_opt opt =
+        setup_isres(3, s, lower, upper, sum_of_squares, &c, no_constraint, nullptr, nullptr);
     ASSERT_NE(opt, nullptr);
     EXPECT_EQ(nlopt_get_algorithm(opt), NLOPT_GN_ISRES);
     EXPECT_EQ(nlopt_get_dimension(opt), 3u);

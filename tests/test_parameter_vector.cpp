@@ -21,7 +21,8 @@ enum class pattern { all_free, none_free, mirror, random_half };
 
 mask_set masks_for(int L, pattern p) {
     const int n = (L + 1) * (L + 1);
-    mask_set m{std::vector<bool>(n, p != pattern::none_free), std::vector<bool>(n, p != pattern::none_free),
+    mask_set m{std::vector<bool>(n, p != pattern::none_free),
+               std::vector<bool>(n, p != pattern::none_free),
                std::vector<bool>(n, p != pattern::none_free)};
     if (p == pattern::mirror) {
         // The window's mirror masks: the projection's pattern, the centre fixed.
@@ -135,7 +136,8 @@ TEST(ParameterVector, BoundsAreOffsetsFromEachStartingValue) {
     std::vector<std::int32_t> index;
     fill_full_parameters(s, 9, std::vector<double>(9, 1.0), full);
     const mask_set m = masks_for(2, pattern::mirror);
-    const int n = gather_free_parameters(full, 9, m.x, m.y, m.z, index, x0, &lower, &upper, -0.1, 0.1);
+    const int n =
+        gather_free_parameters(full, 9, m.x, m.y, m.z, index, x0, &lower, &upper, -0.1, 0.1);
     ASSERT_EQ(lower.size(), static_cast<std::size_t>(n));
     ASSERT_EQ(upper.size(), static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {

@@ -26,8 +26,8 @@ int pair_hits(const point_set& P, int i, const point_set& Q, int j, const spheri
 }
 
 bool shares_corner(const spherical_mesh& m, int i, int j) {
-    return count_shared_vertices(m.face_a[i] - 1, m.face_b[i] - 1, m.face_c[i] - 1,
-                                 m.face_a[j] - 1, m.face_b[j] - 1, m.face_c[j] - 1) != 0;
+    return count_shared_vertices(m.face_a[i] - 1, m.face_b[i] - 1, m.face_c[i] - 1, m.face_a[j] - 1,
+                                 m.face_b[j] - 1, m.face_c[j] - 1) != 0;
 }
 
 int reference_test(const shell_object& shell, const intersection_tests& t) {
@@ -66,7 +66,8 @@ TEST(ShapeIntersects, AgreesWithAPlainAllPairsLoop) {
             t.inner = flags & 2;
             t.outer = flags & 4;
             const int expected = reference_test(*shell, t);
-            EXPECT_EQ(shape_intersects(*shell, t), expected) << "seed " << seed << " flags " << flags;
+            EXPECT_EQ(shape_intersects(*shell, t), expected)
+                << "seed " << seed << " flags " << flags;
             (expected ? hits : clean)++;
         }
     }
@@ -98,9 +99,15 @@ TEST(VtkTrianglePair, VerdictsOfTheOlderVersions) {
         int expected;
     } cases[] = {
         {"crossing", {0, 0, 0, 1, 0, 0, 0, 1, 0, 0.2, 0.2, -1, 0.2, 0.2, 1, 2, 2, 0.5}, 1},
-        {"corner on the face", {0, 0, 0, 1, 0, 0, 0, 1, 0, 0.2, 0.2, 0, 0.2, 0.5, 1, 0.6, 0.2, 1}, 1},
-        {"corner 1e-9 above", {0, 0, 0, 1, 0, 0, 0, 1, 0, 0.2, 0.2, 1e-9, 0.2, 0.5, 1, 0.6, 0.2, 1}, 0},
-        {"corner 1e-9 through", {0, 0, 0, 1, 0, 0, 0, 1, 0, 0.2, 0.2, -1e-9, 0.2, 0.5, 1, 0.6, 0.2, 1}, 1},
+        {"corner on the face",
+         {0, 0, 0, 1, 0, 0, 0, 1, 0, 0.2, 0.2, 0, 0.2, 0.5, 1, 0.6, 0.2, 1},
+         1},
+        {"corner 1e-9 above",
+         {0, 0, 0, 1, 0, 0, 0, 1, 0, 0.2, 0.2, 1e-9, 0.2, 0.5, 1, 0.6, 0.2, 1},
+         0},
+        {"corner 1e-9 through",
+         {0, 0, 0, 1, 0, 0, 0, 1, 0, 0.2, 0.2, -1e-9, 0.2, 0.5, 1, 0.6, 0.2, 1},
+         1},
         {"shared edge", {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0.5, 0, 1}, 1},
         {"parallel planes", {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1e-4, 1, 0, 1e-4, 0, 1, 1e-4}, 0},
         {"coplanar overlap", {0, 0, 0, 1, 0, 0, 0, 1, 0, 0.1, 0.1, 0, 1, 0.1, 0, 0.1, 1, 0}, 0},
@@ -108,7 +115,8 @@ TEST(VtkTrianglePair, VerdictsOfTheOlderVersions) {
     };
     for (const auto& p : cases) {
         const double* c = p.c;
-        EXPECT_EQ(vtk_triangles_intersect(c, c + 3, c + 6, c + 9, c + 12, c + 15), p.expected) << p.name;
+        EXPECT_EQ(vtk_triangles_intersect(c, c + 3, c + 6, c + 9, c + 12, c + 15), p.expected)
+            << p.name;
     }
 }
 
