@@ -36,8 +36,9 @@ std::string accepted_values_text(parameter_rule rule)
 }
 
 std::string refusal_text(const std::string& field_name, const std::string& typed,
-                         parameter_rule rule)
+                         const std::string& reason)
 {
-    return field_name + ": \"" + typed + "\" refused; enter " + accepted_values_text(rule) +
-           ".";
+    return field_name + ": \"" + typed + "\" refused; " + reason + ".";
 }
+
+std::string rule_reason(parameter_rule rule) { return "enter " + accepted_values_text(rule); }

@@ -21,8 +21,10 @@ bool parameter_accepted(parameter_rule rule, double value);
 // The accepted values as the refusal names them, e.g. "a number above 0".
 std::string accepted_values_text(parameter_rule rule);
 
-// The report line of a refused entry.
+// The report line of a refused entry, e.g. "L max: "0" refused; <reason>.".
 std::string refusal_text(const std::string& field_name, const std::string& typed,
-                         parameter_rule rule);
+                         const std::string& reason);
+// The reason for a value the rule refuses: "enter " and the accepted values.
+std::string rule_reason(parameter_rule rule);
 
 #endif

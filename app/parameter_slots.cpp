@@ -16,10 +16,10 @@
 namespace {
 
 // A refused entry is reported and the field shows the model's value again.
-void refuse(Plicora& window, QLineEdit* field, const char* name, parameter_rule rule,
+void refuse(Plicora& window, QLineEdit* field, const char* name, const std::string& reason,
             double model_value)
 {
-    window.report(refusal_text(name, field->text().toStdString(), rule));
+    window.report(refusal_text(name, field->text().toStdString(), reason));
     field->setText(QString::number(model_value, 'g', 6));
 }
 
@@ -29,7 +29,7 @@ bool take_number(Plicora& window, QLineEdit* field, const char* name, parameter_
     bool converted = false;
     value = field->text().toDouble(&converted);
     if (converted && parameter_accepted(rule, value)) return true;
-    refuse(window, field, name, rule, model_value);
+    refuse(window, field, name, rule_reason(rule), model_value);
     return false;
 }
 
@@ -39,7 +39,7 @@ bool take_whole_number(Plicora& window, QLineEdit* field, const char* name,
     bool converted = false;
     value = field->text().toInt(&converted, 10);
     if (converted && parameter_accepted(rule, value)) return true;
-    refuse(window, field, name, rule, model_value);
+    refuse(window, field, name, rule_reason(rule), model_value);
     return false;
 }
 
@@ -49,9 +49,7 @@ bool resolution_fits(Plicora& window, QLineEdit* field, const char* name, int mo
                      const std::string& why_not)
 {
     if (why_not.empty()) return true;
-    window.report(std::string(name) + ": \"" + field->text().toStdString() + "\" refused; " +
-                  why_not + ".");
-    field->setText(QString::number(model_value, 'g', 6));
+    refuse(window, field, name, why_not, model_value);
     return false;
 }
 

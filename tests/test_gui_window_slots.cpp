@@ -20,8 +20,8 @@
 
 #include <QVTKOpenGLNativeWidget.h>
 #include <vtkActor.h>
-#include <vtkPolyData.h>  // before the window helpers, which use it
 
+#include <array>
 #include <clocale>
 #include <cmath>
 #include <memory>
@@ -403,14 +403,18 @@ TEST_F(WindowTest, CheckBoxesSetFlagsMasksAndSayIt)
     EXPECT_EQ(report_text(), "Mirror symmetry plane enforcement is in effect.\nSome coefficients "
                              "have been affected.\nOpimization routine considers reduced set "
                              "only.\n\n");
+    // Released after a degree change: masks of the new size, all free.
+    edit(w.ui.lineEdit_Lmax, "20");
+    ASSERT_EQ(w.current_lmax, 20);
     w.ui.checkBox_symmetry_vfi->setChecked(true);
     clear_report();
     w.ui.checkBox_symmetry->setChecked(false);
     EXPECT_EQ(report_text(), "Note: opimization will consider the full coefficient set.\n\n");
-    EXPECT_EQ(w.symmetry_mask_x, std::vector<bool>(n, true));
-    EXPECT_EQ(w.symmetry_mask_y, std::vector<bool>(n, true));
-    EXPECT_EQ(w.symmetry_mask_z, std::vector<bool>(n, true));
+    EXPECT_EQ(w.symmetry_mask_x, std::vector<bool>(441, true));
+    EXPECT_EQ(w.symmetry_mask_y, std::vector<bool>(441, true));
+    EXPECT_EQ(w.symmetry_mask_z, std::vector<bool>(441, true));
     EXPECT_FALSE(w.ui.checkBox_symmetry_vfi->isChecked());
+    edit(w.ui.lineEdit_Lmax, "22");
 }
 
 // ---- views, rotations, status ---------------------------------------------------------
@@ -688,11 +692,17 @@ TEST_F(WindowTest, SaveTakesNamesAndColumnsFromOneSurface)
     // A starting shape with one field of another name.
     const std::string start = dir.file("start.shp3");
     write_text(start, "n_shapes = 1\nL_max = 1\nn_components = 4\nx\ty\tz\tother\n"
-                      "0 0 0 1\n10 0 0 2\n0 -10 0 3\n0 0 -10 4\n");
+                      "4 5 6 1\n10 0 0 2\n0 -10 0 3\n0 0 -10 4\n");
+    const Eigen::MatrixXd undeformed = shell.undeformed_surface->xc;
     testing::internal::CaptureStdout();
     w.load_starting_shape(start);
     testing::internal::GetCapturedStdout();
+    // Centred like an import; the reference stays.
     EXPECT_EQ(shell.midplane_surface->xc(0), 0.0);
+    EXPECT_EQ(shell.midplane_surface->yc(0), 0.0);
+    EXPECT_EQ(shell.midplane_surface->zc(0), 0.0);
+    EXPECT_EQ(shell.midplane_surface->xc(1), 10.0);
+    EXPECT_EQ(shell.undeformed_surface->xc, undeformed);
     EXPECT_EQ(w.windowTitle().toStdString(), shape_path);  // the title stays
     EXPECT_EQ(w.ui.comboBox_sf1->count(), 6);
     const std::string saved = dir.file("mixed.shp3");
@@ -715,6 +725,23 @@ TEST_F(WindowTest, SaveTakesNamesAndColumnsFromOneSurface)
         chmod(dir.path().c_str(), 0755);
         EXPECT_EQ(read_text(saved), "old content");
     }
+    edit(w.ui.lineEdit_gLmax, "16");
+}
+
+TEST_F(WindowTest, ShapeWithoutFieldsSavesCoordinatesOnly)
+{
+    const std::string plain = dir.file("plain.shp3");
+    write_text(plain, "n_shapes = 1\nL_max = 1\nn_components = 3\nx\ty\tz\n"
+                      "0 0 0\n10 0 0\n0 -10 0\n0 0 -10\n");
+    import_quietly(plain);
+    EXPECT_EQ(w.ui.comboBox_sf1->count(), 4);
+    const std::string saved = dir.file("plain_saved.shp3");
+    ASSERT_TRUE(w.save_shape(saved));
+    EXPECT_EQ(read_text(saved).rfind("n_shapes = 1\nL_max = " + std::to_string(w.current_lmax) +
+                                         "\nn_components = 3\nx\ty\tz\n0.000000e+00\t0.000000e+00\t"
+                                         "0.000000e+00\n1.000000e+01\t",
+                                     0),
+              0u);
     edit(w.ui.lineEdit_gLmax, "16");
 }
 
@@ -828,6 +855,7 @@ struct obj_counts {
     int vertices = 0, faces = 0;
     bool comma = false;
     std::string mtllib;
+    std::vector<std::array<int, 3>> first_triangles;  // 0-based, the first part's
 };
 
 obj_counts count_obj(const std::string& path)
@@ -840,7 +868,15 @@ obj_counts count_obj(const std::string& path)
             ++c.vertices;
             if (line.find(',') != std::string::npos) c.comma = true;
         }
-        if (line.rfind("f ", 0) == 0) ++c.faces;
+        if (line.rfind("f ", 0) == 0) {
+            ++c.faces;
+            // "f a b c" or "f a//a b//b c//c", 1-based over the whole file.
+            std::istringstream corners(line.substr(2));
+            std::array<int, 3> t{};
+            std::string corner;
+            for (int k = 0; k < 3 && corners >> corner; ++k) t[k] = std::stoi(corner) - 1;
+            c.first_triangles.push_back(t);
+        }
         if (line.rfind("mtllib ", 0) == 0) c.mtllib = line.substr(7);
     }
     return c;
@@ -862,7 +898,9 @@ TEST_F(WindowTest, ObjExportOfTheMidPlaneAndTheSection)
     w.on_pushButton_rot_x_clicked();
     w.view_mode = 0;
     ASSERT_TRUE(w.export_obj(dir.file("cut")));
-    const obj_counts cut = count_obj(dir.file("cut.obj"));
+    obj_counts cut = count_obj(dir.file("cut.obj"));
+    // The section of the turned shape, made afresh.
+    shell.compute_section();
     const int expected_vertices = static_cast<int>(shell.inner_surface_points.size() +
                                                    shell.outer_surface_points.size() +
                                                    shell.section_rim_points.size());
@@ -870,6 +908,10 @@ TEST_F(WindowTest, ObjExportOfTheMidPlaneAndTheSection)
                                                 shell.section_rim_quads.size());
     EXPECT_EQ(cut.vertices, expected_vertices);
     EXPECT_EQ(cut.faces, expected_faces);
+    // The inner side comes first, with the triangles of the fresh cut.
+    ASSERT_GE(cut.first_triangles.size(), shell.section_triangles.size());
+    cut.first_triangles.resize(shell.section_triangles.size());
+    EXPECT_EQ(cut.first_triangles, shell.section_triangles);
     EXPECT_FALSE(cut.comma);
     w.on_pushButton_mid_plane_clicked();
 
@@ -963,6 +1005,9 @@ TEST_F(WindowTest, NewUserTour)
     EXPECT_FALSE(read_text(dir.file("tour.obj")).empty());
     EXPECT_TRUE(g_message_boxes.isEmpty());
     QTest::mouseClick(w.ui.pushButton_axis_toggle, Qt::LeftButton);
+    // The last field's name as its box shows it.
+    w.ui.comboBox_sf2->setCurrentIndex(5);
+    w.ui.comboBox_sf2->grab().save(QCoreApplication::applicationDirPath() + "/tour_9_last_name.png");
     edit(w.ui.lineEdit_gLmax, "16");
 }
 

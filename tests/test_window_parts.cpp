@@ -178,9 +178,9 @@ TEST(parameter_limits, refused_and_accepted_values)
 
 TEST(parameter_limits, refusal_names_field_and_range)
 {
-    EXPECT_EQ(refusal_text("Poisson's ratio", "0.7", parameter_rule::poisson_ratio),
+    EXPECT_EQ(refusal_text("Poisson's ratio", "0.7", rule_reason(parameter_rule::poisson_ratio)),
               "Poisson's ratio: \"0.7\" refused; enter a number above -1 and below 0.5.");
-    EXPECT_EQ(refusal_text("L max", "abc", parameter_rule::degree),
+    EXPECT_EQ(refusal_text("L max", "abc", rule_reason(parameter_rule::degree)),
               "L max: \"abc\" refused; enter a whole number from 1 to " +
                   std::to_string(max_sh_degree) + ".");
 }
