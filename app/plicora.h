@@ -292,7 +292,8 @@ public:
     // evaluation_count is due.
     void redraw_run_if_due();
     // The fitting degree from a tab's field, or -1 (reported) when it does
-    // not convert or lies outside 1 .. the degree cap.
+    // not convert, lies outside 1 .. the degree cap, or is a raise the degree
+    // field would refuse.
     int read_fitting_degree(QLineEdit* field, const char* tab);
     // Preparation shared by the COBYLA and SBPLX starts for fitting degree L:
     // degree, grid, run mesh, centring, E0 and the status block appended to

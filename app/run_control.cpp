@@ -2,9 +2,11 @@
 
 #include <QCloseEvent>
 
+#include <algorithm>
 #include <sstream>
 
 #include "app/parameter_limits.h"
+#include "geometry/resolution_limits.h"
 #include "geometry/sh_surface.h"
 #include "optimization/run_report.h"
 #include "shell/shell_object.h"
@@ -33,9 +35,20 @@ int Plicora::read_fitting_degree(QLineEdit* field, const char* tab)
     const QString typed = field->text();
     bool converted = false;
     const int L = typed.toInt(&converted);
-    if (converted && parameter_accepted(parameter_rule::degree, L)) return L;
-    report(refusal_text(std::string(tab) + " fitting degree", typed.toStdString(),
-                        parameter_rule::degree));
+    const std::string name = std::string(tab) + " fitting degree";
+    if (!converted || !parameter_accepted(parameter_rule::degree, L)) {
+        report(refusal_text(name, typed.toStdString(), rule_reason(parameter_rule::degree)));
+        return -1;
+    }
+    if (L <= current_lmax) return L;
+    // A raise rebuilds the surfaces on the fitting grid and the display
+    // meshes at L: refused where the degree field would refuse it.
+    const int gdim = std::max(current_gdim, gdim_fit);
+    std::string why_not =
+        surface_resolution_refusal(L, gdim, shell->midplane_surface->mesh->mesh_id);
+    if (why_not.empty()) why_not = mesh_resolution_refusal(L, display_mesh->mesh_id);
+    if (why_not.empty()) return L;
+    report(refusal_text(name, typed.toStdString(), why_not));
     return -1;
 }
 
