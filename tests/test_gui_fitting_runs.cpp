@@ -20,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "app/nlopt_callbacks.h"
 #include "geometry/sh_surface.h"
+#include "optimization/objectives.h"
 #include "plicora.h"
 #include "shape_file_fixture.h"
 #include "shell/shell_object.h"
@@ -313,6 +315,40 @@ TEST_F(FittingRun, ShortCobylaRun)
     EXPECT_EQ(text.find("nan"), std::string::npos);
     EXPECT_EQ(w.energy_history.size(), static_cast<std::size_t>(w.evaluation_count) + 1);
     EXPECT_LE(w.evaluation_count, 32);
+    // The direct call at the start vector repeats the starting energy.
+    ASSERT_GE(w.energy_history.size(), 2u);
+    EXPECT_NEAR(w.energy_history[1], w.energy_history[0], 1e-9 * std::fabs(w.energy_history[0]));
+}
+
+// The callbacks called directly on the window a run left: the constraint
+// kinds, and an energy that is not finite said and replaced.
+TEST_F(FittingRun, CallbacksOnTheRunsVectors)
+{
+    w.ui.lineEdit_SBPLX_max_fun->setText("2");
+    start_sbplx();
+    sh_surface& working = *shell.midplane_surface;
+    working.set_mesh(w.run_mesh_index);
+    std::vector<double> x;
+    for (int p : w.free_parameter_index) x.push_back(w.full_parameters[p]);
+    const unsigned n = static_cast<unsigned>(x.size());
+    const double V0 = shell.undeformed_surface->volume;
+    constraint_data volume{0, 81, V0, &w}, hits{1, 81, V0, &w}, other{7, 81, V0, &w};
+    EXPECT_NEAR(volume_intersection_constraint(n, x.data(), nullptr, &volume), 0.0, 1e-6);
+    EXPECT_EQ(volume_intersection_constraint(n, x.data(), nullptr, &hits), 0.0);
+    EXPECT_EQ(volume_intersection_constraint(n, x.data(), nullptr, &other), 0.0);
+    constraint_data doubled{0, 81, V0 / 2, &w};
+    EXPECT_NEAR(volume_intersection_constraint(n, x.data(), nullptr, &doubled), -1.0, 1e-6);
+
+    // A grid changed under the reference state: the energy is NaN.
+    w.on_pushButton_clear_clicked();
+    working.set_gdim(20);
+    const double value = penalized_energy_objective(n, x.data(), nullptr, &w);
+    EXPECT_EQ(value, non_finite_objective_value);
+    EXPECT_NE(report_text().find("Energy evaluation not finite"), std::string::npos);
+    EXPECT_EQ(w.energy_history.back(), non_finite_objective_value);
+    EXPECT_EQ(shape_energy_objective(n, x.data(), nullptr, &w), non_finite_objective_value);
+    working.set_gdim(w.current_gdim);
+    working.set_mesh(2);
 }
 
 // Seeded, ISRES repeats itself; every coefficient stays within its bounds.
