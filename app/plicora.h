@@ -242,6 +242,8 @@ public:
     // ---- shape files (shape_files.cpp) -------------------------------------
 
     // ---- session file (session_file.cpp) -----------------------------------
+    // Reads the session at path; on any fault says why and changes nothing.
+    void open_session(const std::string& path);
 
     // ---- run control and NLopt runs (run_control.cpp, nlopt_drivers.cpp) ---
 
