@@ -248,7 +248,9 @@ public:
     void draw_export_scene();
 
     // ---- session file (session_file.cpp) -----------------------------------
-    // Reads the session at path; on any fault says why and changes nothing.
+    // The actions behind the file dialogs.  A file that cannot be written or
+    // read is said in a message box and changes nothing.
+    bool save_session(const std::string& path);
     void open_session(const std::string& path);
 
     // ---- run control and NLopt runs (run_control.cpp, nlopt_drivers.cpp) ---

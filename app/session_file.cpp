@@ -71,13 +71,18 @@ void Plicora::on_actionSave_session_triggered() {
         QFileDialog::getSaveFileName(nullptr, "Save session to file ...", "*.pcs", QString());
     if (chosen.isEmpty()) return;
 
+    save_session(local_path(chosen));
+}
+
+bool Plicora::save_session(const std::string& path) {
     std::ostringstream text;
     text.imbue(std::locale::classic());
     write_session(text, session_version, *shell, settings_of(*this));
     bool opened = false;
     std::string error;
-    if (!write_session_text(local_path(chosen).c_str(), text.str(), opened, error))
-        show_message(opened ? "Failed to write file: " + error : "Failed to open file for writing.");
+    if (write_session_text(path.c_str(), text.str(), opened, error)) return true;
+    show_message(opened ? "Failed to write file: " + error : "Failed to open file for writing.");
+    return false;
 }
 
 void Plicora::on_actionOpen_session_triggered() {

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/parameter_limits.h"
 #include "geometry/platform_io.h"
 #include "shell/session_blocks.h"
 #include "shell/shell_object.h"
@@ -368,6 +369,22 @@ bool stage_shell_block(const std::string& text, const shell_object& current,
             in >> extra;
             error = "unexpected item \"" + extra + "\" after the shell";
             return false;
+        }
+
+        // The degrees and grids the form's fields would accept.
+        for (const sh_surface* surface :
+             {staged->midplane_surface.get(), staged->undeformed_surface.get(),
+              staged->expression_field_surface.get()}) {
+            if (!parameter_accepted(parameter_rule::degree, surface->basis->L_max)) {
+                error = "the degree " + std::to_string(surface->basis->L_max) + " is not " +
+                        accepted_values_text(parameter_rule::degree);
+                return false;
+            }
+            if (!parameter_accepted(parameter_rule::grid, surface->basis->gdim)) {
+                error = "the grid dimension " + std::to_string(surface->basis->gdim) + " is not " +
+                        accepted_values_text(parameter_rule::grid);
+                return false;
+            }
         }
 
         const int fields = static_cast<int>(staged->expression_field_surface->field_coefficients.cols());

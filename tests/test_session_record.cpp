@@ -302,6 +302,7 @@ TEST(SessionRecord, MalformedFilesChangeNothing) {
         {"size beyond int", with_token(good, midplane, 5, "99999999999999999999")},
         {"degree beyond the caps", with_token(good, midplane, 2, "100000")},
         {"grid of zero", with_token(good, midplane, 1, "0")},
+        {"grid of one, which the form refuses", with_token(with_token(with_token(good, midplane, 1, "1"), undeformed, 1, "1"), "expression_field_surface>>>>>>>>>>>>>>>>>>>", 1, "1")},
         {"bad mesh id", with_token(good, midplane, 3, "7")},
         {"mesh degree not the basis degree", with_token(good, midplane, 4, "2")},
         {"grid mismatch", with_token(good, undeformed, 1, "12")},
