@@ -34,11 +34,14 @@
 #include "app/session_record.h"
 #include "plicora.h"
 #include "shell/shell_object.h"
+#include "test_session_support.h"
 
 VTK_MODULE_INIT(vtkRenderingOpenGL2);
 VTK_MODULE_INIT(vtkInteractionStyle);
 
 namespace {
+
+using namespace session_test;
 
 Plicora* g_window = nullptr;
 
@@ -60,27 +63,6 @@ public:
 private:
     QTimer timer;
 };
-
-struct scratch_dir {
-    std::string path;
-    scratch_dir() {
-        char name[] = "/tmp/korvel_session_gui_XXXXXX";
-        path = mkdtemp(name);
-    }
-    ~scratch_dir() { std::system(("rm -rf " + path).c_str()); }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-};
-
-std::string contents_of(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_file(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // The whole session of the window, as the save writes it.
 std::string session_of(Plicora& w, const scratch_dir& dir) {

@@ -20,6 +20,7 @@
 
 #include "app/session_record.h"
 #include "shell/session_blocks.h"
+#include "test_session_support.h"
 #include "test_shell_support.h"
 
 extern "C" void* __libc_malloc(std::size_t size);
@@ -37,6 +38,7 @@ extern "C" void* malloc(std::size_t size) {
 namespace {
 
 using namespace shell_test;
+using namespace session_test;
 
 std::string shell_block_of(const shell_object& shell) {
     std::ostringstream os;
@@ -347,24 +349,6 @@ TEST(SessionRecord, MalformedFilesChangeNothing) {
     EXPECT_TRUE(read_record(good, *current, record, error)) << error;
 }
 
-// A scratch directory, removed with everything in it.
-struct scratch_dir {
-    std::string path;
-    scratch_dir() {
-        char name[] = "/tmp/korvel_session_XXXXXX";
-        path = mkdtemp(name);
-    }
-    ~scratch_dir() { std::system(("rm -rf " + path).c_str()); }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-};
-
-std::string contents_of(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST(SessionFiles, WrittenFileReadsBack) {
     scratch_dir dir;
     auto shell = populated_shell();
@@ -407,7 +391,7 @@ TEST(SessionFiles, FailedSaveLeavesTheOldFile) {
     scratch_dir dir;
     const std::string target = dir.file("old.pcs");
     const std::string old = "version\n2000\nthe old session\n";
-    std::ofstream(target, std::ios::binary) << old;
+    write_file(target, old);
     const std::string text(100000, '7');
 
     bool opened = true;
