@@ -310,20 +310,16 @@ TEST_F(SessionFile, PathsThatCannotBeUsed) {
     EXPECT_EQ(messages.said[2], "Failed to open file for writing. | Press OK to continue.");
     EXPECT_EQ(session_of(w, dir), before);
 
-    // A save that fails once the file is open leaves the old one byte for byte
-    // (a file-size limit, since root ignores permissions).
+    // A save that fails once the file is open leaves the old one byte for byte.
     const std::string target = dir.file("old.pcs");
     write_file(target, "the old session\n");
-    struct rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    struct rlimit small = saved;
-    small.rlim_cur = 4096;
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     messages.said.clear();
-    const bool saved_ok = w.save_session(target);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    bool saved_ok = true;
+    {
+        file_size_limit limit(4096);
+        ASSERT_TRUE(limit.active);
+        saved_ok = w.save_session(target);
+    }
     EXPECT_FALSE(saved_ok);
     ASSERT_EQ(messages.said.size(), 1u);
     EXPECT_EQ(messages.said[0].compare(0, 21, "Failed to write file:"), 0) << messages.said[0];

@@ -401,18 +401,14 @@ TEST(SessionFiles, FailedSaveLeavesTheOldFile) {
     EXPECT_FALSE(write_session_text(dir.path.c_str(), text, opened, error));
     EXPECT_FALSE(opened);
 
-    // A file-size limit makes the writes fail once the file is open (root
-    // ignores permissions, not this limit).
-    struct rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    struct rlimit small = saved;
-    small.rlim_cur = 4096;
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    // Writes that fail once the file is open.
     error.clear();
-    const bool written = write_session_text(target.c_str(), text, opened, error);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    bool written = true;
+    {
+        file_size_limit limit(4096);
+        ASSERT_TRUE(limit.active);
+        written = write_session_text(target.c_str(), text, opened, error);
+    }
     EXPECT_FALSE(written);
     EXPECT_TRUE(opened);
     EXPECT_FALSE(error.empty());
