@@ -98,6 +98,12 @@ bool obj_export_files::ready(std::string* error)
 bool obj_export_files::commit(std::string* error)
 {
     if (scratch_dir_.empty()) return fail_with(error, "nothing was exported");
+    // Both are checked before either target is touched.
+    for (const char* ext : {".obj", ".mtl"}) {
+        struct stat info;
+        if (::stat((scratch_prefix_ + ext).c_str(), &info) != 0 || info.st_size == 0)
+            return fail_with(error, "the exporter wrote no " + name_of(prefix_) + ext);
+    }
     return place(scratch_prefix_ + ".mtl", mtl_path(), error) &&
            place(scratch_prefix_ + ".obj", obj_path(), error);
 }

@@ -99,10 +99,8 @@ void Plicora::import_shp3(std::string path)
 
     import_step(progress, *this, 20, "Configuring gene expression pattern .....",
                 "\nConfiguring gene expression pattern ..... ");
-    sh_surface& fields = *shell->expression_field_surface;
-    apply_shape_record(record, fields);
-    fields.center_at_origin();
-    fields.compute_geometry();
+    apply_shape_record(record, *shell->expression_field_surface);
+    centre_and_compute(*shell->expression_field_surface);
 
     import_step(progress, *this, 40, "Configuring undeformed geometry .....",
                 "\nConfiguring undeformed geometry ..... ");
@@ -282,7 +280,9 @@ void Plicora::dragEnterEvent(QDragEnterEvent* event)
 void Plicora::dropEvent(QDropEvent* event)
 {
     shape_file_path = dropped_file_path(event->mimeData());
-    if (!shape_file_path.empty()) import_shp3(shape_file_path);
+    if (shape_file_path.empty()) return;
+    event->acceptProposedAction();
+    import_shp3(shape_file_path);
 }
 
 void Plicora::on_actionExit_application_triggered() { QCoreApplication::exit(0); }
