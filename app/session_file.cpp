@@ -8,10 +8,6 @@
 #include <QProgressDialog>
 #include <QSignalBlocker>
 
-#include <vtkAxesActor.h>
-
-#include <algorithm>
-#include <cmath>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -53,20 +49,10 @@ session_settings settings_of(const Plicora& window) {
     return s;
 }
 
-double max_degree_one_coefficient(const sh_surface& s) {
-    double largest = 0;
-    for (const Eigen::MatrixXd* c : {&s.xc, &s.yc, &s.zc})
-        for (int k = 1; k <= 3; ++k) largest = std::max(largest, std::abs((*c)(k)));
-    return largest;
-}
-
 }  // namespace
 
 void Plicora::on_actionSave_session_triggered() {
-    if (run_in_progress) {
-        report("\nThe session cannot be saved while an optimization is running.\n");
-        return;
-    }
+    if (refuse_during_run("session save")) return;
     const QString chosen =
         QFileDialog::getSaveFileName(nullptr, "Save session to file ...", "*.pcs", QString());
     if (chosen.isEmpty()) return;
@@ -86,10 +72,7 @@ bool Plicora::save_session(const std::string& path) {
 }
 
 void Plicora::on_actionOpen_session_triggered() {
-    if (run_in_progress) {
-        report("\nA session cannot be opened while an optimization is running.\n");
-        return;
-    }
+    if (refuse_during_run("session open")) return;
     const QString chosen =
         QFileDialog::getOpenFileName(nullptr, "Open Plicora file ...", "*.pcs", QString());
     if (chosen.isEmpty()) return;
@@ -168,21 +151,14 @@ void Plicora::open_session(const std::string& path) {
     current_gdim = shell->midplane_surface->basis->gdim;
 
     progress_step(progress, 90, "Updating visualization components. Please wait .....", 85);
-    spherical_mesh* new_display_mesh =
-        new spherical_mesh(shell->midplane_surface->basis->L_max, display_mesh->mesh_id);
-    spherical_mesh* new_field_display_mesh =
-        new spherical_mesh(shell->expression_field_surface->basis->L_max,
-                           field_display_mesh->mesh_id);
-    delete std::exchange(display_mesh, new_display_mesh);
-    delete std::exchange(field_display_mesh, new_field_display_mesh);
+    replace_display_mesh(display_mesh, shell->midplane_surface->basis->L_max);
+    replace_display_mesh(field_display_mesh, shell->expression_field_surface->basis->L_max);
     build_constraint_surface();
-    inverse_degree_one_max = 1 / max_degree_one_coefficient(*shell->midplane_surface);
-    const double axes_length = axes_scale_factor / inverse_degree_one_max;
-    axes_actor->SetTotalLength(axes_length, axes_length, axes_length);
+    update_axes_length();
 
     fill_scalar_field_combos();
-    QComboBox* boxes[6] = {ui.comboBox_sf1,   ui.comboBox_sf2,   ui.comboBox_sf3,
-                           ui.comboBox_sf1_2, ui.comboBox_sf2_2, ui.comboBox_sf3_2};
+    QComboBox* const boxes[6] = {ui.comboBox_sf1,   ui.comboBox_sf2,   ui.comboBox_sf3,
+                                 ui.comboBox_sf1_2, ui.comboBox_sf2_2, ui.comboBox_sf3_2};
     const int indices[6] = {shell->fold1_sf1_index, shell->fold1_sf2_index,
                             shell->fold1_sf3_index, shell->fold2_sf1_index,
                             shell->fold2_sf2_index, shell->fold2_sf3_index};

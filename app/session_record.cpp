@@ -1,6 +1,7 @@
 #include "session_record.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,8 +12,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/parameter_limits.h"
@@ -91,19 +90,6 @@ bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// A whole token as an int or a double: no byte of it may be left over (a NUL
-// inside a token makes it invalid).
-bool token_to_int(const std::string& token, int& value) {
-    return token.find('\0') == std::string::npos && parse_int_c(token.c_str(), value);
-}
-
-bool token_to_double(const std::string& token, double& value) {
-    if (token.empty() || token.find('\0') != std::string::npos) return false;
-    char* end = nullptr;
-    value = strtod_l(token.c_str(), &end, c_numeric_locale());
-    return end == token.c_str() + token.size();
-}
-
 struct item_reader {
     const std::vector<std::string>& tokens;
     std::size_t next;
@@ -128,7 +114,7 @@ struct item_reader {
     bool integer(int& n) {
         const std::string* t = take();
         if (!t) return false;
-        if (!token_to_int(*t, n)) {
+        if (!parse_int_c(*t, n)) {
             fail(item + " is \"" + *t + "\", not a whole number");
             return false;
         }
@@ -157,7 +143,7 @@ struct item_reader {
     void real(double& v, const char* line_edit) {
         item = line_edit;
         const std::string* t = take();
-        if (t && !token_to_double(*t, v)) fail(item + " is \"" + *t + "\", not a number");
+        if (t && !parse_double_c(*t, v)) fail(item + " is \"" + *t + "\", not a number");
     }
 };
 
@@ -239,54 +225,17 @@ std::ostream& write_session(std::ostream& os, int session_version, const shell_o
 }
 
 bool read_session_text(const char* path, std::string& text, bool& opened, std::string& error) {
-    opened = false;
-    // Non-blocking, so that a FIFO without a writer does not hang the open.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    // Looks without opening, so that nothing blocks on a FIFO.
+    opened = access(path, R_OK) == 0;
+    if (!opened) {
         error = std::strerror(errno);
         return false;
     }
-    opened = true;
-    struct stat info;
-    bool ok = fstat(fd, &info) == 0;
-    if (!ok) {
-        error = std::strerror(errno);
-    } else if (!S_ISREG(info.st_mode)) {
-        ok = false;
-        error = S_ISDIR(info.st_mode) ? "the path is a directory" : "not a regular file";
-    } else if (static_cast<unsigned long long>(info.st_size) > max_session_file_bytes) {
-        ok = false;
-        error = "the file is larger than any session";
-    }
     std::string read;
-    if (ok) {
-        read.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t have = 0;
-        char spill;
-        for (;;) {
-            // One byte past the stated size tells a file that grew meanwhile.
-            char* into = have < read.size() ? &read[have] : &spill;
-            const std::size_t room = have < read.size() ? read.size() - have : 1;
-            const ssize_t n = ::read(fd, into, room);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                ok = false;
-                error = std::strerror(errno);
-                break;
-            }
-            if (n == 0) break;
-            if (into == &spill) {
-                ok = false;
-                error = "the file changed while it was read";
-                break;
-            }
-            have += static_cast<std::size_t>(n);
-        }
-        read.resize(have);
-    }
-    close(fd);
-    if (ok) text.swap(read);
-    return ok;
+    if (!read_regular_file(path, static_cast<std::int64_t>(max_session_file_bytes), read, error))
+        return false;
+    text.swap(read);
+    return true;
 }
 
 bool write_session_text(const char* path, const std::string& text, bool& opened,
@@ -312,7 +261,7 @@ bool parse_session_items(const std::string& text, session_record& record, std::s
         error = "the file ends before the session version";
         return false;
     }
-    if (!token_to_int(token, version)) {
+    if (!parse_int_c(token, version)) {
         error = "the session version is \"" + token + "\", not a whole number";
         return false;
     }
