@@ -282,9 +282,14 @@ bool parse_session_items(const std::string& text, session_record& record, std::s
     item_reader reader{tokens, 0, "intersection_test_vm", true, {}};
     visit_window_items(reader, settings, version);
     if (reader.failed()) {
-        error = reader.labels_in_place
-                    ? reader.error
-                    : "the file is cut short or holds items out of place (" + reader.error + ")";
+        // Labels are not required to match, but they tell what went wrong.
+        if (reader.labels_in_place)
+            error = reader.error;
+        else if (text.find("intersection_test_vm") == std::string::npos)
+            error = "the file ends before the window's settings";
+        else
+            error = "the window's settings do not end the file: items are missing, added or "
+                    "out of place";
         return false;
     }
 
