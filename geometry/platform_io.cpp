@@ -127,8 +127,9 @@ FILE* open_regular_file(const char* path, std::string& reason)
         reason = std::string("cannot open the file for reading (") + std::strerror(errno) + ")";
         return nullptr;
     }
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        reason = kind_of(info.st_mode);
+    const bool examined = fstat(fd, &info) == 0;
+    if (!examined || !S_ISREG(info.st_mode)) {
+        reason = examined ? kind_of(info.st_mode) : "cannot examine the file";
         close(fd);
         return nullptr;
     }
@@ -199,7 +200,10 @@ regular_input_file::buffer::int_type regular_input_file::buffer::underflow()
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
     if (!source) return traits_type::eof();
     const std::size_t got = std::fread(data, 1, sizeof data, source);
-    if (got == 0) return traits_type::eof();
+    if (got == 0) {
+        failed = std::ferror(source) != 0;
+        return traits_type::eof();
+    }
     setg(data, data, data + got);
     return traits_type::to_int_type(*gptr());
 }

@@ -70,6 +70,8 @@ public:
 
     bool is_open() const { return file != nullptr; }
     const std::string& error() const { return reason; }
+    // True when the stream ended on a read error rather than the file's end.
+    bool read_failed() const { return reader.failed; }
     // Fails at once when the file is not open.
     std::istream& stream() { return input; }
 
@@ -77,6 +79,7 @@ private:
     class buffer : public std::streambuf {
     public:
         FILE* source = nullptr;
+        bool failed = false;
 
     protected:
         int_type underflow() override;

@@ -112,7 +112,8 @@ std::string surface_resolution_refusal(int L_max, int gdim, int mesh_id)
     if (why.empty()) why = grid_refusal(gdim);
     if (why.empty()) {
         // Both terms are below 2^50 once degree and grid are capped.
-        const std::int64_t bytes = basis_table_bytes(L_max, gdim) + mesh_table_bytes(L_max, mesh_id);
+        const std::int64_t bytes =
+            basis_table_bytes(L_max, gdim) + mesh_table_bytes(L_max, mesh_id);
         why = budget_refusal("the surface's tables", bytes, max_surface_table_bytes);
     }
     return why;

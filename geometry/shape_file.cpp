@@ -21,6 +21,7 @@ namespace {
 constexpr std::size_t max_names_line_length = std::size_t(1) << 20;
 // No number written by "%e" comes near this; longer tokens are not numbers.
 constexpr std::size_t max_number_length = 128;
+constexpr std::size_t max_blank_run = 1 << 16;
 
 bool is_space(int c)
 {
@@ -46,15 +47,36 @@ public:
         }
         return c;
     }
-    void skip_space()
+    // False, with blank_overflow() set, after max_blank_run white-space
+    // characters in a row: no file of numbers needs more.
+    bool skip_space()
     {
-        while (is_space(peek())) get();
+        for (std::size_t run = 0; is_space(peek()); ++run) {
+            if (run == max_blank_run) {
+                blank_overflow_ = true;
+                return false;
+            }
+            get();
+        }
+        return true;
+    }
+    bool blank_overflow() const { return blank_overflow_; }
+    // Skips white space within the line, as far as skip_space would.
+    void skip_line_blanks()
+    {
+        for (std::size_t run = 0; is_space(peek()) && peek() != '\n'; ++run) {
+            if (run == max_blank_run) {
+                blank_overflow_ = true;
+                return;
+            }
+            get();
+        }
     }
     // Skips blanks, tabs and CRs; true when the line ends here (LF consumed).
     bool rest_of_line_blank()
     {
-        int c;
-        while ((c = peek()) == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f') get();
+        skip_line_blanks();
+        const int c = peek();
         if (c == '\n') {
             get();
             return true;
@@ -72,10 +94,9 @@ public:
     // characters, with too_long set.
     bool token(std::string& out, std::size_t limit, bool& too_long)
     {
-        skip_space();
         out.clear();
         too_long = false;
-        if (peek() == EOF) return false;
+        if (!skip_space() || peek() == EOF) return false;
         while (peek() != EOF && !is_space(peek())) {
             if (out.size() == limit) {
                 too_long = true;
@@ -118,6 +139,7 @@ private:
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     int line_ = 1;
+    bool blank_overflow_ = false;
 };
 
 enum class header_status { ok, malformed, out_of_int_range };
@@ -127,16 +149,17 @@ enum class header_status { ok, malformed, out_of_int_range };
 header_status read_header_line(text_reader& in, const char* label, int& value)
 {
     if (!in.match(label)) return header_status::malformed;
-    while (in.peek() == ' ' || in.peek() == '\t') in.get();
+    in.skip_line_blanks();
     if (in.get() != '=') return header_status::malformed;
-    while (in.peek() == ' ' || in.peek() == '\t') in.get();
+    in.skip_line_blanks();
     std::string digits;
     if (in.peek() == '+' || in.peek() == '-') digits.push_back(static_cast<char>(in.get()));
     // Leading zeros are dropped, so that only a number too large for an int
     // can exceed the kept digits.
     bool any_digit = false, too_long = false;
     std::size_t significant = 0;
-    while (in.peek() >= '0' && in.peek() <= '9') {
+    for (std::size_t read = 0; in.peek() >= '0' && in.peek() <= '9'; ++read) {
+        if (read == max_number_length) return header_status::out_of_int_range;
         any_digit = true;
         const int c = in.get();
         if (c == '0' && significant == 0) continue;
@@ -145,8 +168,7 @@ header_status read_header_line(text_reader& in, const char* label, int& value)
         else
             too_long = true;
     }
-    if (!any_digit || !in.rest_of_line_blank()) return header_status::malformed;
-    in.skip_space();
+    if (!any_digit || !in.rest_of_line_blank() || !in.skip_space()) return header_status::malformed;
     if (significant == 0) digits.push_back('0');
     if (too_long || !parse_int_c(digits, value)) return header_status::out_of_int_range;
     return header_status::ok;
@@ -168,6 +190,12 @@ bool fail_with(std::string* error, const std::string& reason)
     return false;
 }
 
+bool blank_overflow(const text_reader& in, std::string* error)
+{
+    return fail_with(error, "line " + std::to_string(in.line_number()) + ": more than " +
+                                std::to_string(max_blank_run) + " blank characters in a row");
+}
+
 bool read_shape(sh_surface& surface, const char* path, std::string* error)
 {
     std::string open_error;
@@ -184,11 +212,14 @@ bool read_shape(sh_surface& surface, const char* path, std::string* error)
         return fail_with(error, in.failed() ? "the file cannot be read" : "the file is empty");
 
     int n_shapes = 0;
-    if (read_header_line(in, "n_shapes", n_shapes) == header_status::malformed)
+    const header_status shapes_status = read_header_line(in, "n_shapes", n_shapes);
+    if (in.blank_overflow()) return blank_overflow(in, error);
+    if (shapes_status == header_status::malformed)
         return fail_with(error, "line 1 is not of the form \"n_shapes = <number>\"");
 
     int file_lmax = 0;
     const header_status lmax_status = read_header_line(in, "L_max", file_lmax);
+    if (in.blank_overflow()) return blank_overflow(in, error);
     if (lmax_status == header_status::malformed)
         return fail_with(error, "line 2 is not of the form \"L_max = <number>\"");
     if (lmax_status != header_status::ok || file_lmax < 0 || file_lmax > max_sh_degree)
@@ -198,6 +229,7 @@ bool read_shape(sh_surface& surface, const char* path, std::string* error)
 
     int n_components = 0;
     const header_status components_status = read_header_line(in, "n_components", n_components);
+    if (in.blank_overflow()) return blank_overflow(in, error);
     if (components_status == header_status::malformed)
         return fail_with(error, "line 3 is not of the form \"n_components = <number>\"");
     if (components_status != header_status::ok || n_components < 3 ||
@@ -226,7 +258,11 @@ bool read_shape(sh_surface& surface, const char* path, std::string* error)
     // back as a line end.
     const bool padded = names.size() < wanted;
     const bool line_feed = padded && !names.empty() && names.back().back() == '\n';
-    if (line_feed) names.back().pop_back();
+    if (line_feed) {
+        names.back().pop_back();
+        // A name that was the line feed alone makes way for a padded one.
+        if (names.back().empty()) names.pop_back();
+    }
     while (names.size() < wanted) {
         const std::size_t i = names.size();
         names.push_back(i < 3 ? std::string(coordinate_names[i])
@@ -238,11 +274,6 @@ bool read_shape(sh_surface& surface, const char* path, std::string* error)
     const Eigen::Index n = static_cast<Eigen::Index>(L + 1) * (L + 1);
     const Eigen::Index n_file = static_cast<Eigen::Index>(file_lmax + 1) * (file_lmax + 1);
     const int n_fields = n_components - 3;
-    Eigen::MatrixXd new_xc = Eigen::MatrixXd::Zero(n, 1);
-    Eigen::MatrixXd new_yc = Eigen::MatrixXd::Zero(n, 1);
-    Eigen::MatrixXd new_zc = Eigen::MatrixXd::Zero(n, 1);
-    Eigen::MatrixXd new_fields;
-    if (n_fields > 0) new_fields.setZero(n, n_fields);
 
     Eigen::Index rows_to_read;
     if (file_lmax > L) {
@@ -259,12 +290,17 @@ bool read_shape(sh_surface& surface, const char* path, std::string* error)
     // Values may be separated by any white space; only their count places
     // them.  Each is parsed in single precision and widened, as the format
     // has always been read.
+    // The matrices are made only once every value is there.
+    std::vector<float> values;
+    const Eigen::Index value_count = rows_to_read * n_components;
+    values.reserve(static_cast<std::size_t>(std::min<Eigen::Index>(value_count, 1 << 16)));
     std::string token;
     bool too_long = false;
     for (Eigen::Index k = 0; k < rows_to_read; ++k) {
         for (int c = 0; c < n_components; ++c) {
             if (!in.token(token, max_number_length, too_long)) {
                 if (in.failed()) return fail_with(error, "the file cannot be read");
+                if (in.blank_overflow()) return blank_overflow(in, error);
                 return fail_with(error, "the file ends in coefficient row " +
                                             std::to_string(k + 1) + " of " +
                                             std::to_string(rows_to_read));
@@ -273,18 +309,23 @@ bool read_shape(sh_surface& surface, const char* path, std::string* error)
             if (too_long || !parse_float_c(token, value))
                 return fail_with(error, "line " + std::to_string(in.line_number()) + ": " +
                                             quoted_excerpt(token) + " is not a number");
-            const double widened = static_cast<double>(value);
-            if (c == 0)
-                new_xc(k) = widened;
-            else if (c == 1)
-                new_yc(k) = widened;
-            else if (c == 2)
-                new_zc(k) = widened;
-            else
-                new_fields(k, c - 3) = widened;
+            values.push_back(value);
         }
     }
     if (in.failed()) return fail_with(error, "the file cannot be read");
+
+    Eigen::MatrixXd new_xc = Eigen::MatrixXd::Zero(n, 1);
+    Eigen::MatrixXd new_yc = Eigen::MatrixXd::Zero(n, 1);
+    Eigen::MatrixXd new_zc = Eigen::MatrixXd::Zero(n, 1);
+    Eigen::MatrixXd new_fields;
+    if (n_fields > 0) new_fields.setZero(n, n_fields);
+    const float* value = values.data();
+    for (Eigen::Index k = 0; k < rows_to_read; ++k) {
+        new_xc(k) = static_cast<double>(*value++);
+        new_yc(k) = static_cast<double>(*value++);
+        new_zc(k) = static_cast<double>(*value++);
+        for (int c = 0; c < n_fields; ++c) new_fields(k, c) = static_cast<double>(*value++);
+    }
 
     surface.xc.swap(new_xc);
     surface.yc.swap(new_yc);

@@ -28,12 +28,15 @@ using Eigen::MatrixXd;
 // (a shape file's names line may hold one of up to a megabyte).
 constexpr std::size_t max_item_length = 256;
 constexpr std::size_t max_name_length = std::size_t(1) << 20;
+// No file written here has more blanks between two items.
+constexpr std::size_t max_blank_run = std::size_t(1) << 16;
 
 // The writers put numbers in the classic locale whatever the stream's own, so
 // that the reader (which parses them so) gets them back.
 class classic_numbers {
 public:
-    explicit classic_numbers(std::ostream& os) : os_(os), previous_(os.imbue(std::locale::classic())) {}
+    explicit classic_numbers(std::ostream& os)
+        : os_(os), previous_(os.imbue(std::locale::classic())) {}
     ~classic_numbers() { os_.imbue(previous_); }
     classic_numbers(const classic_numbers&) = delete;
     classic_numbers& operator=(const classic_numbers&) = delete;
@@ -90,8 +93,13 @@ struct block_reader {
         }
         using traits = std::char_traits<char>;
         traits::int_type c = buffer->sgetc();
-        while (!traits::eq_int_type(c, traits::eof()) && is_blank(traits::to_char_type(c)))
+        for (std::size_t run = 0;
+             !traits::eq_int_type(c, traits::eof()) && is_blank(traits::to_char_type(c)); ++run) {
+            if (run == max_blank_run)
+                return fail(std::string("more than ") + std::to_string(max_blank_run) +
+                            " blank characters before " + what);
             c = buffer->snextc();
+        }
         if (traits::eq_int_type(c, traits::eof())) {
             is.setstate(std::ios::eofbit | std::ios::failbit);
             return fail(std::string("missing ") + what);
@@ -217,7 +225,7 @@ bool parse_mesh(block_reader& in, mesh_block& m) {
     return true;
 }
 
-bool parse_coefficients(block_reader& in, MatrixXd& m, int n, const char* what) {
+bool parse_coefficients(block_reader& in, MatrixXd& m, std::int64_t n, const char* what) {
     int rows = 0, cols = 0;
     if (!in.dimensions(rows, cols, what)) return false;
     if (rows != n) return in.fail(describe((std::string("rows of ") + what).c_str(), rows, n));
@@ -233,7 +241,7 @@ bool parse_surface(block_reader& in, surface_block& s) {
     const std::string refusal =
         surface_resolution_refusal(s.basis.L_max, s.basis.gdim, s.mesh.mesh_id);
     if (!refusal.empty()) return in.fail("surface: " + refusal);
-    const int n = (s.basis.L_max + 1) * (s.basis.L_max + 1);
+    const std::int64_t n = sh_coefficient_count(s.basis.L_max);
     if (!parse_coefficients(in, s.xc, n, "xc") || !parse_coefficients(in, s.yc, n, "yc") ||
         !parse_coefficients(in, s.zc, n, "zc"))
         return false;
@@ -355,7 +363,7 @@ bool parse_shell(block_reader& in, shell_block& b) {
     if (!in.label("Thickness_field_ label")) return false;
     int rows = 0, cols = 0;
     if (!in.dimensions(rows, cols, "thickness field")) return false;
-    const int n = (b.midplane.basis.L_max + 1) * (b.midplane.basis.L_max + 1);
+    const std::int64_t n = sh_coefficient_count(b.midplane.basis.L_max);
     if (rows != n) return in.fail(describe("rows of the thickness field", rows, n));
     if (cols != 1) return in.fail(describe("columns of the thickness field", cols, 1));
     if (!in.values(b.thickness, rows, cols, "thickness field")) return false;

@@ -3,49 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstddef>
-
+#include "allocation_counter.h"
 #include "geometry/sh_surface.h"
-
-extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-}
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-}  // namespace
-
-// Every allocation of the process passes here (operator new included).
-extern "C" void* malloc(std::size_t size)
-{
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
-    return __libc_malloc(size);
-}
-extern "C" void* calloc(std::size_t n, std::size_t size)
-{
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
-    return __libc_calloc(n, size);
-}
-extern "C" void* realloc(void* p, std::size_t size)
-{
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
-    return __libc_realloc(p, size);
-}
 
 namespace {
 
 template <typename F>
 long allocations_during(F f)
 {
-    allocations = 0;
-    counting = true;
-    f();
-    counting = false;
-    return allocations.load();
+    return allocation_counter::during(f).allocations;
 }
 
 TEST(sh_surface_allocation, inner_loop_computations_allocate_nothing)

@@ -3,16 +3,31 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "allocation_counter.h"
+#include "geometry/platform_io.h"
+#include "geometry/resolution_limits.h"
+#include "hostile_file_support.h"
 #include "shell/session_blocks.h"
 #include "test_shell_support.h"
 
 using namespace shell_test;
 
 namespace {
+
+template <typename F>
+long long bytes_allocated_during(F f) {
+    return allocation_counter::during(f).bytes;
+}
 
 std::string block_of(const shell_object& shell) {
     std::ostringstream os;
@@ -473,11 +488,11 @@ TEST(SessionSubBlocks, BasisAndMeshRebuildInPlace) {
     EXPECT_EQ(mesh.mesh_id, 2);
 }
 
-// A column count far beyond the values present, on the largest degree the
-// mesh check lets through: the reader must fail on the missing values, not
-// try to allocate the claimed matrix (about 500 GB here).
+// A column count far beyond the values present, on the largest degree and
+// field count the caps let through: the reader must fail on the missing
+// values, not allocate the claimed matrix (117 MB here).
 TEST(SessionSubBlocks, ClaimedFieldSizeIsNotAllocatedUpFront) {
-    const int L = 784;  // 162 · 785² stays under the table limit
+    const int L = max_sh_degree;
     const int n = (L + 1) * (L + 1);
     std::string text = "1\n" + std::to_string(L) + "\n\n1\n" + std::to_string(L) + "\n\n";
     text.reserve(text.size() + 3 * (2 * n + 8));
@@ -485,11 +500,12 @@ TEST(SessionSubBlocks, ClaimedFieldSizeIsNotAllocatedUpFront) {
         text += std::to_string(n) + "\n1\n";
         for (int k = 0; k < n; ++k) text += "0\n";
     }
-    text += std::to_string(n) + "\n99999\n1\n2\n";
+    text += std::to_string(n) + "\n" + std::to_string(max_scalar_fields) + "\n1\n2\n";
     sh_surface surface(2, 6, 1);
     std::istringstream in(text);
     std::string error;
-    EXPECT_NO_THROW(read_sh_surface_block(in, surface, &error));
+    EXPECT_LT(bytes_allocated_during([&] { read_sh_surface_block(in, surface, &error); }),
+              16 << 20);
     EXPECT_TRUE(in.fail());
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(surface.basis->L_max, 2);
@@ -512,6 +528,206 @@ TEST(SessionSubBlocks, SurfaceBlockRoundTrip) {
     std::ostringstream again;
     write_sh_surface_block(again, b);
     EXPECT_EQ(again.str(), os.str());
+}
+
+// A surface block of degree L on grid gdim and mesh mesh_id, all coefficients
+// given by value.
+std::string surface_block_text(int gdim, int L, int mesh_id, const std::string& value = "0") {
+    const int n = (L + 1) * (L + 1);
+    std::string text = std::to_string(gdim) + "\n" + std::to_string(L) + "\n\n" +
+                       std::to_string(mesh_id) + "\n" + std::to_string(L) + "\n\n";
+    for (int m = 0; m < 3; ++m) {
+        text += std::to_string(n) + "\n1\n";
+        for (int k = 0; k < n; ++k) text += value + "\n";
+    }
+    return text + "0\n0\n3\nx\ny\nz\n";
+}
+
+enum class block_kind { basis, mesh, surface };
+
+struct hostile_block {
+    const char* what;
+    block_kind kind;
+    std::string text;
+    const char* reason_part;
+};
+
+// Blocks a few bytes long that ask for overflowing sizes, minutes or
+// gigabytes, or hide a NUL in a number: each is refused before anything is
+// built, says why and leaves its target as it was.
+TEST(SessionSubBlocks, HostileBlocksAreRefusedBeforeAnythingIsBuilt) {
+    const std::string nul(1, '\0');
+    std::string nul_coefficient = surface_block_text(4, 1, 1);
+    nul_coefficient.replace(nul_coefficient.find("4\n1\n0\n") + 4, 1, "0.5" + nul + "abc");
+    const hostile_block cases[] = {
+        {"basis degree at the int limit", block_kind::basis, "6\n2147483647\n",
+         "degree 2147483647 is outside 1 to 120"},
+        {"basis grid at the int limit", block_kind::basis, "2147483647\n6\n",
+         "grid dimension 2147483647 is outside 1 to 128"},
+        {"mesh degree at the int limit", block_kind::mesh, "6\n2147483647\n", "degree"},
+        {"surface degree at the int limit", block_kind::surface,
+         "6\n2147483647\n\n1\n2147483647\n\n", "degree"},
+        {"mesh degree of 784", block_kind::mesh, "1\n784\n", "degree 784"},
+        {"mesh 6 at degree 97", block_kind::mesh, "6\n97\n", "mesh tables would need"},
+        {"basis degree of 889", block_kind::basis, "9\n889\n", "degree 889"},
+        {"basis grid of 2000", block_kind::basis, "2000\n1\n", "grid dimension 2000"},
+        {"surface on a grid of 1000", block_kind::surface, surface_block_text(1000, 3, 1),
+         "grid dimension 1000"},
+        {"surface beyond the table budget", block_kind::surface, surface_block_text(60, 70, 5),
+         "the surface's tables would need"},
+        {"NUL inside the grid", block_kind::basis, "9" + nul + "zz\n3\n", "not an integer"},
+        {"NUL inside a coefficient", block_kind::surface, nul_coefficient,
+         "not a number for xc: \"0.5?abc\""},
+        {"endless token", block_kind::mesh, std::string(1 << 20, '7'), "longer than"},
+        {"endless blanks", block_kind::basis, "6" + std::string(1 << 17, ' ') + "3\n",
+         "blank characters before basis L_max"},
+    };
+    for (const hostile_block& c : cases) {
+        SCOPED_TRACE(c.what);
+        sh_surface surface(2, 6, 2);
+        surface.compute_geometry();
+        const Eigen::MatrixXd basis_Y = surface.basis->Y, mesh_Y = surface.mesh->Y, X = surface.X;
+        const std::vector<mesh_point> points = surface.mesh->points;
+        std::istringstream in(c.text);
+        std::string error;
+        const long long bytes = bytes_allocated_during([&] {
+            if (c.kind == block_kind::basis) read_sh_basis_block(in, *surface.basis, &error);
+            if (c.kind == block_kind::mesh) read_spherical_mesh_block(in, *surface.mesh, &error);
+            if (c.kind == block_kind::surface) read_sh_surface_block(in, surface, &error);
+        });
+        EXPECT_TRUE(in.fail());
+        EXPECT_NE(error.find(c.reason_part), std::string::npos) << error;
+        EXPECT_EQ(error.find(nul), std::string::npos);
+        EXPECT_LT(bytes, 4 << 20);
+        EXPECT_EQ(surface.basis->gdim, 6);
+        EXPECT_EQ(surface.basis->L_max, 2);
+        EXPECT_EQ(surface.basis->Y, basis_Y);
+        EXPECT_EQ(surface.mesh->mesh_id, 2);
+        EXPECT_EQ(surface.mesh->Y, mesh_Y);
+        EXPECT_EQ(surface.mesh->points, points);
+        EXPECT_EQ(surface.X, X);
+        EXPECT_EQ(surface.xc.rows(), 9);
+    }
+}
+
+// The editions' own resolutions stay well inside the caps.
+TEST(SessionSubBlocks, EditionResolutionsAreAllowed) {
+    for (int L : {16, 22, 36, 70}) {
+        EXPECT_EQ(surface_resolution_refusal(L, 60, 2), "") << L;
+        EXPECT_EQ(surface_resolution_refusal(L, 60, 1), "") << L;
+        for (int display : {4, 5}) EXPECT_EQ(mesh_resolution_refusal(L, display), "") << L;
+    }
+    // Room to spare: a higher degree, a finer grid, the largest display mesh.
+    EXPECT_EQ(surface_resolution_refusal(80, 60, 2), "");
+    EXPECT_EQ(surface_resolution_refusal(70, 80, 2), "");
+    EXPECT_EQ(mesh_resolution_refusal(79, 6), "");
+    EXPECT_EQ(sh_coefficient_count(max_sh_degree), 14641);
+    EXPECT_EQ(sh_table_bytes(std::int64_t(1) << 40, std::int64_t(1) << 20), -1);  // overflows
+}
+
+// Out of memory while the new tables are built: a refusal, the surface as it was.
+TEST(SessionSubBlocks, OutOfMemoryIsARefusal) {
+    sh_surface surface(2, 6, 2);
+    surface.compute_geometry();
+    const Eigen::MatrixXd basis_Y = surface.basis->Y, X = surface.X;
+    // About 290 MB of basis tables, with room for only 64 MB more.  The same
+    // grid is used once beforehand, so that any thread team exists already.
+    sh_surface warm_up(2, 60, 1);
+    warm_up.compute_geometry();
+    warm_up.update_mesh();
+    std::istringstream in(surface_block_text(60, 40, 1));
+    long pages = 0;
+    {
+        std::ifstream statm("/proc/self/statm");
+        statm >> pages;
+    }
+    ASSERT_GT(pages, 0);
+    struct rlimit old_limit;
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &old_limit), 0);
+    struct rlimit tight = old_limit;
+    tight.rlim_cur = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (64 << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    std::string error;
+    EXPECT_NO_THROW(read_sh_surface_block(in, surface, &error));
+    setrlimit(RLIMIT_AS, &old_limit);
+    EXPECT_TRUE(in.fail());
+    EXPECT_NE(error.find("not enough memory"), std::string::npos) << error;
+    EXPECT_EQ(surface.basis->L_max, 2);
+    EXPECT_EQ(surface.basis->Y, basis_Y);
+    EXPECT_EQ(surface.X, X);
+    EXPECT_EQ(surface.mesh->mesh_id, 2);
+}
+
+// A session is read only from a regular file: pipes, devices and directories
+// are refused at once, and a regular file reads as a stream.
+TEST(SessionFile, OpensOnlyRegularFiles) {
+    char name[] = "/tmp/korvel_session_XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const std::string dir = name;
+    const std::string fifo = dir + "/pipe.pcs";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", (dir + "/zero.pcs").c_str()), 0);
+    const struct {
+        std::string path;
+        const char* reason_part;
+    } refused[] = {{fifo, "pipe"}, {dir + "/zero.pcs", "device"}, {"/dev/zero", "device"},
+                   {dir, "directory"}, {dir + "/absent.pcs", "cannot open"}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.path);
+        bool open = true;
+        std::string error;
+        EXPECT_FALSE(hostile_files::read_blocked_on_fifo(fifo, [&] {
+            regular_input_file file(r.path.c_str());
+            open = file.is_open();
+            error = file.error();
+            int value = 0;
+            EXPECT_FALSE(file.stream() >> value);
+        }));
+        EXPECT_FALSE(open);
+        EXPECT_NE(error.find(r.reason_part), std::string::npos) << error;
+    }
+
+    auto shell = populated_shell();
+    const std::string path = dir + "/good.pcs";
+    std::ofstream(path) << block_of(*shell);
+    auto target = make_shell(2, 8, 2, 2);
+    {
+        regular_input_file file(path.c_str());
+        ASSERT_TRUE(file.is_open()) << file.error();
+        std::string error;
+        EXPECT_TRUE(read_shell_object_block(file.stream(), *target, &error)) << error;
+    }
+    EXPECT_EQ(block_of(*target), block_of(*shell));
+    for (const std::string& f : {fifo, dir + "/zero.pcs", path}) std::remove(f.c_str());
+    rmdir(dir.c_str());
+}
+
+// With a decimal comma and digit grouping in force for C and C++ alike (a
+// stream made now takes the global locale), the block's bytes are those
+// written in the C locale, and they read back.
+TEST(SessionBlock, WriterBytesIgnoreTheLocale) {
+    auto shell = populated_shell();
+    shell->set_young_modulus(2000.5);
+    const std::string plain = block_of(*shell);
+    char name[] = "/tmp/korvel_locale_XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    std::string written;
+    bool read_back = false;
+    {
+        hostile_files::comma_locale comma(name);
+        if (comma.active()) {
+            std::ostringstream probe;
+            probe << 2000.5;
+            EXPECT_EQ(probe.str(), "2.000,5");  // the locale is really in force
+            written = block_of(*shell);
+            std::istringstream in(written);
+            read_back = static_cast<bool>(read_shell_object_block(in, *make_shell(2, 8, 2, 2)));
+        }
+    }
+    std::system((std::string("rm -rf ") + name).c_str());
+    if (written.empty()) GTEST_SKIP() << "no locale with a decimal comma can be had here";
+    EXPECT_EQ(written, plain);
+    EXPECT_TRUE(read_back);
 }
 
 }  // namespace

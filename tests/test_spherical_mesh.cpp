@@ -597,8 +597,8 @@ TEST_F(neighbour_file_test, HostileFilesAreRefusedAtOnce)
         spherical_mesh m(2, 1);
         m.tri_file_name = h.name;
         ::testing::internal::CaptureStdout();
-        const bool blocked =
-            hostile_files::read_blocked_on_fifo(dir_ + "/korvel_pipe.tri", [&] { m.init_curvature(); });
+        const bool blocked = hostile_files::read_blocked_on_fifo(dir_ + "/korvel_pipe.tri",
+                                                                 [&] { m.init_curvature(); });
         const std::string out = ::testing::internal::GetCapturedStdout();
         EXPECT_FALSE(blocked);
         EXPECT_FALSE(m.curvature_ready);
