@@ -250,6 +250,11 @@ public:
     void replace_display_mesh(spherical_mesh*& mesh, int L);
     // Ends every view: toggled actors, the view's actors, camera reset, render.
     void finish_view(std::initializer_list<vtkActor*> actors, vtkActor* bounds_actor);
+    // The working surface on the display mesh, as the points of surface_polydata.
+    void update_surface_points();
+    // Discrete mean curvature of mesh as the scalars of polydata, shown by
+    // the curvature mapper and actor and the scalar bar.
+    void colour_by_curvature(spherical_mesh& mesh, vtkPolyData* polydata);
     // Curvature colours of a run display on mesh, into polydata, and render.
     void show_curvature_colours(spherical_mesh& mesh, vtkPolyData* polydata);
     // Double-precision points from a list, into polydata.

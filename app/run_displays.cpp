@@ -41,6 +41,15 @@ void show_depth_sorted(vtkPolyData* polydata, vtkRenderer* renderer, vtkPolyData
     actor->GetProperty()->SetOpacity(0.35);
 }
 
+// A surface with its face geometry, vertex normals and thickness on mesh.
+void place_with_thickness(spherical_mesh& mesh, const sh_surface& surface,
+                          const Eigen::MatrixXd& thickness)
+{
+    mesh.evaluate_surface(surface.xc, surface.yc, surface.zc);
+    mesh.compute_geometry();
+    mesh.evaluate_scalar_field(thickness);
+}
+
 // Points X - o·N·offset per vertex of a mesh whose surface, geometry and
 // thickness (vertex_field) are current.
 void offset_points(const spherical_mesh& mesh, int orientation, double spacing, double half,
@@ -70,17 +79,14 @@ void Plicora::build_constraint_surface()
 void Plicora::build_constraint_surface_hires()
 {
     shell->update_reference_state();
-    const sh_surface& undeformed = *shell->undeformed_surface;
-    display_mesh->evaluate_surface(undeformed.xc, undeformed.yc, undeformed.zc);
-    display_mesh->compute_geometry();
-    display_mesh->evaluate_scalar_field(shell->thickness_field);
+    place_with_thickness(*display_mesh, *shell->undeformed_surface, shell->thickness_field);
     std::vector<mesh_point> points;
     offset_points(*display_mesh, shell->orientation, shell->constraint_spacing, 0.5, points);
     set_points(constraint_polydata, points, points.size());
     show_depth_sorted(constraint_polydata, renderer, constraint_mapper, constraint_actor);
 }
 
-void Plicora::show_curvature_colours(spherical_mesh& mesh, vtkPolyData* polydata)
+void Plicora::colour_by_curvature(spherical_mesh& mesh, vtkPolyData* polydata)
 {
     mesh.curvature_ready = true;
     mesh.compute_geometry();
@@ -95,10 +101,15 @@ void Plicora::show_curvature_colours(spherical_mesh& mesh, vtkPolyData* polydata
     curvature_mapper->SetInputData(polydata);
     curvature_mapper->SetScalarRange(scalar_range);
     curvature_actor->SetMapper(curvature_mapper);
+    // The bar shows the table that colours the surface.
+    scalar_bar->SetLookupTable(curvature_mapper->GetLookupTable());
+}
 
+void Plicora::show_curvature_colours(spherical_mesh& mesh, vtkPolyData* polydata)
+{
+    colour_by_curvature(mesh, polydata);
     // The user's camera stays during a run: no axes, no reset.
     renderer->RemoveAllViewProps();
-    scalar_bar->SetLookupTable(curvature_mapper->GetLookupTable());
     scalar_bar->SetVisibility(1);
     renderer->AddActor2D(scalar_bar);
     renderer->AddActor(curvature_actor);
@@ -108,10 +119,7 @@ void Plicora::show_curvature_colours(spherical_mesh& mesh, vtkPolyData* polydata
 
 void Plicora::show_run_shape_hires()
 {
-    const sh_surface& working = *shell->midplane_surface;
-    display_mesh->evaluate_surface(working.xc, working.yc, working.zc);
-    display_mesh->compute_geometry();
-    display_mesh->evaluate_scalar_field(shell->thickness_field);
+    place_with_thickness(*display_mesh, *shell->midplane_surface, shell->thickness_field);
     run_display_points.resize(display_mesh->n_vertices);
     offset_points(*display_mesh, shell->orientation, 0.0, 0.5, run_display_points);
     set_points(surface_polydata, run_display_points, run_display_points.size());

@@ -6,7 +6,6 @@
 #include <vtkCellArray.h>
 #include <vtkCubeAxesActor.h>
 #include <vtkExtractEdges.h>
-#include <vtkFloatArray.h>
 #include <vtkNew.h>
 #include <vtkPointData.h>
 #include <vtkPoints.h>
@@ -72,11 +71,16 @@ void Plicora::draw_current_view()
     if (view_mode == 3) draw_curvature_view();
 }
 
-void Plicora::update_midplane_polydata()
+void Plicora::update_surface_points()
 {
     display_mesh->evaluate_positions(shell->midplane_surface->xc, shell->midplane_surface->yc,
                                      shell->midplane_surface->zc);
     set_points(surface_polydata, display_mesh->points, display_mesh->points.size());
+}
+
+void Plicora::update_midplane_polydata()
+{
+    update_surface_points();
 
     QComboBox* boxes[6] = {ui.comboBox_sf1,   ui.comboBox_sf2,   ui.comboBox_sf3,
                            ui.comboBox_sf1_2, ui.comboBox_sf2_2, ui.comboBox_sf3_2};
@@ -226,24 +230,9 @@ void Plicora::draw_curvature_view()
 {
     renderer->RemoveAllViewProps();
     shell->update_offset_surfaces();
-    display_mesh->evaluate_positions(shell->midplane_surface->xc, shell->midplane_surface->yc,
-                                     shell->midplane_surface->zc);
-    set_points(surface_polydata, display_mesh->points, display_mesh->points.size());
+    update_surface_points();
 
-    display_mesh->curvature_ready = true;
-    display_mesh->compute_geometry();
-    curvature_range(display_mesh->vertex_mean_curvature, scalar_range);
-    vtkFloatArray* h = vtkFloatArray::New();
-    h->Allocate(display_mesh->n_vertices);
-    for (double v : display_mesh->vertex_mean_curvature)
-        h->InsertNextValue(static_cast<float>(displayed_curvature(v)));
-    surface_polydata->GetPointData()->SetScalars(h);
-    h->Delete();
-
-    curvature_mapper->SetInputData(surface_polydata);
-    curvature_mapper->SetScalarRange(scalar_range);
-    curvature_actor->SetMapper(curvature_mapper);
-    scalar_bar->SetLookupTable(curvature_mapper->GetLookupTable());
+    colour_by_curvature(*display_mesh, surface_polydata);
     renderer->AddActor2D(scalar_bar);
 
     finish_view({curvature_actor}, curvature_actor);

@@ -23,6 +23,9 @@
 #include <vtkScalarBarActor.h>
 #include <vtkTable.h>
 
+#include <clocale>
+#include <cstdio>
+
 #include "app/display_values.h"
 #include "window_test_support.h"
 
@@ -36,6 +39,9 @@ protected:
         window = window_test::start_window(lite_edition, &states).release();
         window->show();
         if (!QTest::qWaitForWindowExposed(window)) ADD_FAILURE() << "window not exposed";
+        // What a user sees first.
+        QTest::qWait(100);
+        window->grab().save(QCoreApplication::applicationDirPath() + "/window_at_start.png");
     }
 
     // Back to the start-up view with nothing selected.
@@ -129,6 +135,30 @@ TEST_F(LiteWindow, MessageBoxShowsTextAndWaitsForOk)
     EXPECT_EQ(text, "Please select three scalar fields.");
     EXPECT_EQ(informative, "Press OK to continue.");
     EXPECT_EQ(buttons, 1);
+}
+
+TEST_F(LiteWindow, MissingNeighbourRecordsAreReportedByFileName)
+{
+    Plicora& w = *window;
+    spherical_mesh mesh(2, 1);
+    const int entries = report_entries();
+    w.report_missing_neighbour_file(mesh);
+    EXPECT_EQ(report_entries(), entries) << "ico2.tri was read";
+    mesh.vertex_rings.assign(mesh.n_vertices, vertex_ring());
+    w.report_missing_neighbour_file(mesh);
+    ASSERT_EQ(report_entries(), entries + 1);
+    const QString text = w.ui.textBrowser_report->document()->lastBlock().text();
+    EXPECT_TRUE(text.startsWith("Could not initialize curvature information")) << text.toStdString();
+    EXPECT_TRUE(text.contains("ico2.tri")) << text.toStdString();
+}
+
+TEST_F(LiteWindow, NumbersKeepThePointUnderAnyLocale)
+{
+    // The program's set-up ran in main (see run_all).
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    char text[16];
+    std::snprintf(text, sizeof text, "%g", 0.5);
+    EXPECT_STREQ(text, "0.5");
 }
 
 // --------------------------------------------------------- degree changes
@@ -271,7 +301,9 @@ TEST_F(LiteWindow, MidPlaneColoursFollowTheSharedRange)
             lo = std::min(lo, colours->GetComponent(i, c.channel));
             hi = std::max(hi, colours->GetComponent(i, c.channel));
             for (int k = 0; k < 3; ++k) {
-                if (k != c.channel) ASSERT_EQ(colours->GetComponent(i, k), 0);
+                if (k != c.channel) {
+                    ASSERT_EQ(colours->GetComponent(i, k), 0);
+                }
             }
         }
         EXPECT_EQ(lo, c.lowest);
@@ -508,6 +540,13 @@ TEST_F(LiteWindow, NoCaptionIsCutAtTheChosenFont)
 {
     Plicora& w = *window;
     EXPECT_EQ(cut_captions(&w, QApplication::font()), QStringList());
+    EXPECT_EQ(QApplication::font().family(), QFont(QApplication::font().family()).family());
+    // For the record: the chosen size and what the family's default size cuts.
+    QFont platform = QApplication::font();
+    platform.setPointSizeF(QFont(platform.family()).pointSizeF());
+    RecordProperty("font", QApplication::font().toString().toStdString());
+    RecordProperty("cut_at_default_size", cut_captions(&w, platform).join(" | ").toStdString());
+    w.grab().save(QCoreApplication::applicationDirPath() + "/window_whole.png");
     // The captions known to be cut at the platform's default size fit now.
     const QFontMetrics metrics(QApplication::font());
     for (QLabel* label : {w.ui.label, w.ui.label_12})

@@ -19,6 +19,7 @@
 #include <vtkCellArray.h>
 #include <vtkIdList.h>
 #include <vtkNew.h>
+#include <vtkPolyData.h>
 #include <vtkRenderWindow.h>
 
 #include <algorithm>
@@ -32,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/application_setup.h"
 #include "app/edition.h"
 #include "app/form_font.h"
 #include "app/plicora.h"
@@ -47,8 +49,7 @@ inline int run_all(int argc, char** argv)
 {
     QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat());
     QApplication application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    QApplication::setFont(readable_form_font());
+    prepare_application();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
@@ -198,6 +199,18 @@ inline void expect_started(Plicora& w, const edition_constants& edition,
 
     const double* length = w.axes_actor->GetTotalLength();
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(length[k], 300 / std::sqrt(3.0), 1e-9);
+}
+
+// Starts a window of the edition and checks it, with the display mesh's
+// face count and the coefficient count of the working degree.
+inline void expect_edition_starts(const edition_constants& edition, int faces,
+                                  std::size_t coefficients)
+{
+    std::vector<std::pair<int, QString>> states;
+    std::unique_ptr<Plicora> window = start_window(edition, &states);
+    expect_started(*window, edition, states);
+    EXPECT_EQ(window->display_triangles->GetNumberOfCells(), faces);
+    EXPECT_EQ(window->symmetry_mask_x.size(), coefficients);
 }
 
 }  // namespace window_test
