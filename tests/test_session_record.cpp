@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "app/session_record.h"
+#include "geometry/resolution_limits.h"
 #include "shell/session_blocks.h"
 #include "test_session_support.h"
 #include "test_shell_support.h"
@@ -217,7 +218,9 @@ TEST(SessionRecord, TinyHostileBlocksFailAtOnce) {
     const std::string head =
         "version\n2000\nshell_object>>>>>>>>>>>>>>>>>>>>>>>>>>>>\nversion\n2000\n"
         "midplane_surface>>>>>>>>>>>>>>>>>>>\n";
-    const char* blocks[] = {
+    const std::string cap_degree = std::to_string(max_sh_degree);
+    const std::string cap_grid = std::to_string(max_grid_dimension);
+    const std::string blocks[] = {
         "6\n2147483647\n",           // degree overflows (L+1)
         "2147483647\n6\n",           // grid overflows gdim²
         "9\n889\n",                  // a basis of gigabytes
@@ -225,11 +228,18 @@ TEST(SessionRecord, TinyHostileBlocksFailAtOnce) {
         "30\n22\n\n1\n784\n",        // a mesh of gigabytes
         "30\n22\n\n6\n97\n",
         "30\n22\n\n4\n22\n\n529\n1\n",  // coefficients announced, none given
+        // At and just past the caps, and the largest edition's own sizes.
+        "8\n" + cap_degree + "\n\n1\n" + cap_degree + "\n",
+        cap_grid + "\n8\n\n1\n8\n",
+        "8\n" + std::to_string(max_sh_degree + 1) + "\n",
+        std::to_string(max_grid_dimension + 1) + "\n8\n",
+        "60\n70\n\n2\n70\n",
+        "60\n70\n\n2\n70\n\n5041\n1\n",
     };
     auto current = make_shell(2, 8, 1, 2);
     const std::string before = shell_block_of(*current);
     const std::string items = good_items();
-    for (const char* block : blocks) {
+    for (const std::string& block : blocks) {
         SCOPED_TRACE(block);
         const std::string text = head + block + items;
         session_record record;
