@@ -108,6 +108,8 @@ void Plicora::open_session(const std::string& path) {
         show_message("Failed to read file: " + error);
         return;
     }
+    // The checked shell takes the old one's place: reading into the window's
+    // own shell would change it before the rest of the file is checked.
     delete std::exchange(shell, record.shell.release());
 
     progress_step(progress, 50, "Reconfiguring application 1 of 2. Please wait .....", 81);
