@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QSurfaceFormat>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -136,6 +137,36 @@ TEST_F(SessionFile, StartUpStateRoundTrip) {
     EXPECT_EQ(text_of(w.ui.lineEdit_Lmax), "22");
     EXPECT_EQ(text_of(w.ui.lineEdit_gdim), "30");
     EXPECT_EQ(text_of(w.ui.lineEdit_gLmax), "16");
+}
+
+TEST_F(SessionFile, ProgressStepsAndTheirLabels) {
+    write_file(dir.file("a.pcs"), session_of(w, dir));
+    // A zero-time timer runs at every pass of the event pump, so it sees
+    // each step, which pumps events once.
+    std::vector<std::pair<int, std::string>> steps;
+    QTimer watcher;
+    watcher.setInterval(0);
+    QObject::connect(&watcher, &QTimer::timeout, [&steps] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* p = qobject_cast<QProgressDialog*>(top);
+            if (!p || p->value() < 0) continue;
+            const std::pair<int, std::string> step{p->value(), p->labelText().toStdString()};
+            if (steps.empty() || steps.back() != step) steps.push_back(step);
+        }
+    });
+    watcher.start();
+    w.open_session(dir.file("a.pcs"));
+    watcher.stop();
+    const auto padded = [](std::string label, std::size_t width) {
+        return label.append(width - label.size(), ' ');
+    };
+    const std::vector<std::pair<int, std::string>> expected = {
+        {10, padded("Importing shell object and generating basis. Please wait .....", 81)},
+        {50, padded("Reconfiguring application 1 of 2. Please wait .....", 81)},
+        {80, padded("Importing shell object 2 of 2. Please wait .....", 81)},
+        {90, padded("Updating visualization components. Please wait .....", 85)},
+    };
+    EXPECT_EQ(steps, expected);
 }
 
 TEST_F(SessionFile, WorkedOnStateRoundTripAndTheFormShowsIt) {
