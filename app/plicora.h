@@ -276,6 +276,10 @@ public:
     void draw_export_scene();
 
     // ---- session file (session_file.cpp) -----------------------------------
+    // The actions behind the file dialogs.  A file that cannot be written or
+    // read is said in a message box and changes nothing.
+    bool save_session(const std::string& path);
+    void open_session(const std::string& path);
 
     // ---- run control and NLopt runs (run_control.cpp, nlopt_drivers.cpp) ---
     // While a run is in progress: reports "Optimization in progress: <what>
