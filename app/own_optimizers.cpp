@@ -1,7 +1,179 @@
 #include "plicora.h"
 
-void Plicora::run_metropolis_monte_carlo() {}
-void Plicora::propose_monte_carlo_move(int&, int&, double&) {}
-void Plicora::run_particle_swarm() {}
-void Plicora::on_pushButton_start_clicked() {}
-void Plicora::on_pushButton_start_PSO_clicked() {}
+#include <QCoreApplication>
+#include <QLineEdit>
+
+#include <vtkRenderer.h>
+
+#include <sstream>
+
+#include "geometry/sh_surface.h"
+#include "optimization/monte_carlo.h"
+#include "optimization/particle_swarm.h"
+#include "shell/session_blocks.h"
+#include "shell/shell_object.h"
+
+namespace {
+
+int read_int(const QLineEdit* edit) { return edit->text().toInt(); }
+double read_double(const QLineEdit* edit) { return edit->text().toDouble(); }
+
+int surface_degree(const sh_surface& s) { return s.basis->L_max; }
+
+run_hooks window_run_hooks(Plicora& w) {
+    run_hooks hooks;
+    hooks.process_events = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
+    hooks.shape_intersects = [&w] { return w.shape_intersects(); };
+    hooks.report = [&w](const std::string& text) { w.report(text); };
+    hooks.show_shape = [&w] { w.show_run_shape_hires(); };
+    hooks.plot_energy = [&w](const std::vector<double>& history) { w.plot_energy(history); };
+    hooks.stop_requested = &w.stop_requested;
+    return hooks;
+}
+
+void append_status_block(std::ostream& os, const shell_object& shell, double E0, bool own_optimizer) {
+    os << "\n" << "Active region area fraction:" << shell.fold1_area_fraction << "\n";
+    os << "Volume enclosed by outer surface\t" << shell.outer_volume << "\n";
+    os << "Area of outer surface\t" << shell.outer_area << "\n";
+    os << "Volume enclosed by inner surface\t\t" << shell.inner_volume << "\n";
+    os << "Area of inner surface\t" << shell.inner_area << "\n";
+    if (own_optimizer)
+        os << "Using input morphology both as reference and starting configurations." << "\n";
+    os << "Shear and stretch: " << shell.stretch_energy << "\tBending: " << shell.bending_energy
+       << "\nTotal energy:\n"
+       << E0 << "\n";
+}
+
+void start_own_optimizer(Plicora& w, const QLineEdit* fitting_degree_field, void (Plicora::*driver)()) {
+    if (w.run_in_progress) {
+        w.report("An optimization is already running; stop it before starting another.");
+        return;
+    }
+    w.stop_requested = false;
+    if (!(w.ui.comboBox_sf1->currentIndex() > 0 && w.ui.comboBox_sf2->currentIndex() > 0 &&
+          w.ui.comboBox_sf3->currentIndex() > 0)) {
+        w.show_message("Please select three scalar fields.");
+        return;
+    }
+    w.run_in_progress = true;
+
+    w.lmax_fit = read_int(fitting_degree_field);
+    sh_surface& working = *w.shell->midplane_surface;
+    working.truncate_degree(w.lmax_fit);
+    w.shell->undeformed_surface->truncate_degree(w.lmax_fit);
+
+    std::ostringstream msg;
+    msg << "---------STARTING CONFIGURATION --------------";
+    write_shell_object_block(msg, *w.shell);
+
+    const int remembered_mesh = working.mesh->mesh_id;
+    working.set_mesh(w.run_mesh_index);
+    const double E0 = w.shell->energy(1);
+    append_status_block(msg, *w.shell, E0, true);
+    w.report(msg.str());
+
+    (w.*driver)();
+
+    if (w.stop_requested) w.report("Optimization stopped at user's request");
+    sh_surface& restored = *w.shell->midplane_surface;
+    restored.set_mesh(remembered_mesh);
+    // The offsets and the view belong to the run mesh until rebuilt on the restored one.
+    w.shell->update_offset_surfaces();
+    w.draw_current_view();
+    w.run_in_progress = false;
+}
+
+}  // namespace
+
+void Plicora::propose_monte_carlo_move(int& column, int& row, double& old_value) {
+    const coefficient_move move =
+        propose_coefficient_move(*shell->midplane_surface, lmax_fit, mc_step_size);
+    column = move.column;
+    row = move.row;
+    old_value = move.old_value;
+}
+
+void Plicora::run_metropolis_monte_carlo() {
+    monte_carlo_settings s;
+    s.lmax_fit = read_int(ui.lineEdit_MMC_Lmax_fit);
+    s.iterations = read_int(ui.lineEdit_MMC_maxiter);
+    s.sigma = read_double(ui.lineEdit_MMC_sigma);
+    s.tolcon = read_double(ui.lineEdit_MMC_TolCon);
+    s.temperature = read_double(ui.lineEdit_MMC_T);
+    lmax_fit = s.lmax_fit;
+
+    // Moves address the rows of the fitting degree, so the surfaces must hold them.
+    if (s.lmax_fit > surface_degree(*shell->midplane_surface)) set_lmax(s.lmax_fit);
+
+    build_constraint_surface_hires();
+    renderer->ResetCamera();
+
+    std::ostringstream msg;
+    msg << "---------STARTING METROPOLIS MONTECARLO OPTIMIZATION-----------" << "\n";
+    msg << "Maximum number of iterations: " << s.iterations << "\nConstraint penalty factor: "
+        << s.tolcon << "\n";
+    msg << "\nFitting coefficients up to Lmax: " << s.lmax_fit << "\n";
+    msg << "\nTemperature: " << 1.0 / (1.0 / s.temperature) << "\n";
+    msg << "------------------------------";
+    report(msg.str());
+
+    mc_step_size.assign(static_cast<std::size_t>(shell->midplane_surface->xc.rows()), s.sigma);
+    run_monte_carlo_walk(*shell, s, mc_step_size, window_run_hooks(*this));
+}
+
+void Plicora::run_particle_swarm() {
+    build_constraint_surface_hires();
+    renderer->ResetCamera();
+
+    std::ostringstream msg;
+    msg << "---------STARTING PARTICLE SWARM OPTIMIZATION-----------" << "\n";
+    particle_swarm_settings s;
+    s.lmax_fit = read_int(ui.lineEdit_PSO_Lmax_fit);
+    s.iterations = read_int(ui.lineEdit_PSO_maxiter);
+    s.sigma = read_double(ui.lineEdit_PSO_sigma);
+    s.tolcon = read_double(ui.lineEdit_PSO_TolCon);
+    s.population = read_int(ui.lineEdit_PSO_pop_size);
+    s.max_velocity = read_double(ui.lineEdit_PSO_max_velocity);
+    s.c1 = read_double(ui.lineEdit_PSO_c1);
+    s.c2 = read_double(ui.lineEdit_PSO_c2);
+    s.w = read_double(ui.lineEdit_PSO_w);
+    lmax_fit = s.lmax_fit;
+    const run_hooks hooks = window_run_hooks(*this);
+    if (refuse_population(s, hooks)) return;
+
+    sh_surface& working = *shell->midplane_surface;
+    const int degree = surface_degree(working);
+    if (s.lmax_fit < degree)
+        working.truncate_degree(s.lmax_fit);
+    else if (s.lmax_fit > degree)
+        set_lmax(s.lmax_fit);
+
+    if (current_gdim < gdim_fit) {
+        const int n = gdim_fit;
+        msg << "Increasing Gaussian base point mesh to " << n
+            << "  for accurate fitting. Please wait ..... ";
+        report(msg.str());
+        shell->set_gdim(n);
+        current_gdim = n;
+        msg << "Done!";
+        report(msg.str());
+    }
+
+    msg << "Maximum number of iterations: " << s.iterations << "\nConstraint penalty factor: "
+        << s.tolcon << "\n";
+    msg << "\nFitting coefficients up to Lmax: " << s.lmax_fit << "\n";
+    msg << "\nPopulation size: " << s.population << "\n";
+    msg << "------------------------------";
+    report(msg.str());
+
+    mc_step_size.assign(static_cast<std::size_t>(shell->midplane_surface->xc.rows()), s.sigma);
+    run_swarm(*shell, s, mc_step_size, hooks);
+}
+
+void Plicora::on_pushButton_start_clicked() {
+    start_own_optimizer(*this, ui.lineEdit_MMC_Lmax_fit, &Plicora::run_metropolis_monte_carlo);
+}
+
+void Plicora::on_pushButton_start_PSO_clicked() {
+    start_own_optimizer(*this, ui.lineEdit_PSO_Lmax_fit, &Plicora::run_particle_swarm);
+}
