@@ -230,6 +230,7 @@ TEST(MonteCarloWalk, SameSeedSameRun) {
     for (int k = 0; k < 2; ++k) {
         auto shell = run_shell();
         recorder rec(*shell);
+        run_test::empty_gaussian_cache();
         std::srand(2024);
         const monte_carlo_settings s = walk_settings(1e3, 12);
         run_monte_carlo_walk(*shell, s, std::vector<double>(25, s.sigma), rec.hooks);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/numeric_toolbox.h"
 #include "optimization/run_hooks.h"
 #include "test_shell_support.h"
 
@@ -59,6 +60,16 @@ struct recorder {
         return n;
     }
 };
+
+// random_gaussian keeps its second deviate for the next call anywhere; runs
+// compared for equal seeds must both start with that cache empty.
+inline void empty_gaussian_cache() {
+    std::srand(1);
+    const int first = random_draw();
+    std::srand(1);
+    random_gaussian(0, 1);
+    if (random_draw() != first) random_gaussian(0, 1);  // it drew and cached one: take it
+}
 
 inline bool same_shape(const sh_surface& s, const shell_test::shape& c) {
     return s.xc == c.xc && s.yc == c.yc && s.zc == c.zc;
