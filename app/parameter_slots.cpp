@@ -1,38 +1,429 @@
+// Parameter panel: line edits, scalar-field boxes and check boxes write into
+// the shell and the window, then recompute and redraw what depends on them.
+
 #include "plicora.h"
 
-void Plicora::fill_scalar_field_combos() {}
-void Plicora::apply_scalar_field_selection() {}
-void Plicora::refresh_parameter_fields() {}
-void Plicora::on_checkBox_symmetry_stateChanged(int /*state*/) {}
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <sstream>
+
+#include "app/parameter_limits.h"
+#include "app/parameter_reports.h"
+#include "shell/shell_object.h"
+
+namespace {
+
+// A refused entry is reported and the field shows the model's value again.
+void refuse(Plicora& window, QLineEdit* field, const char* name, parameter_rule rule,
+            double model_value)
+{
+    window.report(refusal_text(name, field->text().toStdString(), rule));
+    field->setText(QString::number(model_value, 'g', 6));
+}
+
+bool take_number(Plicora& window, QLineEdit* field, const char* name, parameter_rule rule,
+                 double model_value, double& value)
+{
+    bool converted = false;
+    value = field->text().toDouble(&converted);
+    if (converted && parameter_accepted(rule, value)) return true;
+    refuse(window, field, name, rule, model_value);
+    return false;
+}
+
+bool take_whole_number(Plicora& window, QLineEdit* field, const char* name,
+                       parameter_rule rule, int model_value, int& value)
+{
+    bool converted = false;
+    value = field->text().toInt(&converted, 10);
+    if (converted && parameter_accepted(rule, value)) return true;
+    refuse(window, field, name, rule, model_value);
+    return false;
+}
+
+// A fold's threshold or exponent changed: fresh fractions, their report, a redraw.
+void after_fold_change(Plicora& window, std::string (*text)(const shell_object&))
+{
+    window.shell->update_active_region();
+    window.report(text(*window.shell));
+    window.draw_current_view();
+}
+
+// One box's per-vertex vector and field index from the box index: items 0 to
+// 3 are "none" and the coordinates, item i >= 4 is scalar-field column i - 4.
+// A column the expression-field surface lacks selects nothing.
+void select_scalar_field(Plicora& window, int val, std::vector<double>& at_vertices,
+                         std::int32_t& index)
+{
+    spherical_mesh& mesh = *window.field_display_mesh;
+    const Eigen::MatrixXd& fields = window.shell->expression_field_surface->field_coefficients;
+    const int column = val - 4;
+    const Eigen::Index rows = static_cast<Eigen::Index>(mesh.L_max + 1) * (mesh.L_max + 1);
+    if (val >= 4 && column < fields.cols() && fields.rows() == rows) {
+        mesh.evaluate_scalar_field(fields.col(column));
+        index = column;
+    } else {
+        std::fill(mesh.vertex_field.begin(), mesh.vertex_field.end(), 0.0);
+        index = -1;
+    }
+    at_vertices.assign(mesh.vertex_field.begin(), mesh.vertex_field.end());
+    window.draw_current_view();
+}
+
+}  // namespace
+
+void Plicora::fill_scalar_field_combos()
+{
+    const std::vector<std::string>& names = shell->midplane_surface->component_names;
+    if (names.empty()) return;
+    QComboBox* const boxes[6] = {ui.comboBox_sf1,   ui.comboBox_sf2,   ui.comboBox_sf3,
+                                 ui.comboBox_sf1_2, ui.comboBox_sf2_2, ui.comboBox_sf3_2};
+    // Blocked, so that the refill runs no selection slot.
+    for (QComboBox* box : boxes) {
+        box->blockSignals(true);
+        box->clear();
+    }
+    for (QComboBox* box : boxes) box->addItem("none");
+    for (const std::string& name : names)
+        for (QComboBox* box : boxes) box->addItem(QString::fromStdString(name));
+    for (QComboBox* box : boxes) box->blockSignals(false);
+}
+
+void Plicora::apply_scalar_field_selection()
+{
+    struct selection {
+        std::vector<double>& at_vertices;
+        std::int32_t& index;
+    };
+    const selection rows[6] = {
+        {shell->fold1_sf1_at_vertices, shell->fold1_sf1_index},
+        {shell->fold1_sf2_at_vertices, shell->fold1_sf2_index},
+        {shell->fold1_sf3_at_vertices, shell->fold1_sf3_index},
+        {shell->fold2_sf1_at_vertices, shell->fold2_sf1_index},
+        {shell->fold2_sf2_at_vertices, shell->fold2_sf2_index},
+        {shell->fold2_sf3_at_vertices, shell->fold2_sf3_index},
+    };
+    const Eigen::MatrixXd& fields = shell->expression_field_surface->field_coefficients;
+    const Eigen::Index rows_wanted =
+        static_cast<Eigen::Index>(field_display_mesh->L_max + 1) * (field_display_mesh->L_max + 1);
+    for (const selection& s : rows) {
+        s.at_vertices.assign(field_display_mesh->n_vertices, 0.0);
+        if (s.index < 0) continue;
+        // An index past the surface's columns would be read out of bounds later on.
+        if (s.index >= fields.cols() || fields.rows() != rows_wanted) {
+            s.index = -1;
+            continue;
+        }
+        field_display_mesh->evaluate_scalar_field(fields.col(s.index));
+        s.at_vertices.assign(field_display_mesh->vertex_field.begin(),
+                             field_display_mesh->vertex_field.end());
+    }
+    draw_current_view();
+}
+
+void Plicora::refresh_parameter_fields()
+{
+    const std::pair<QLineEdit*, double> values[19] = {
+        {ui.lineEdit_Lmax, current_lmax},
+        {ui.lineEdit_gdim, current_gdim},
+        {ui.lineEdit_D, shell->get_thickness()},
+        {ui.lineEdit_VMscale, shell->get_constraint_spacing()},
+        {ui.lineEdit_gLmax, current_glmax},
+        {ui.lineEdit_young, shell->get_young_modulus()},
+        {ui.lineEdit_poisson, shell->get_poisson_ratio()},
+        {ui.lineEdit_gamma1, shell->get_fold1_sf1_exponent()},
+        {ui.lineEdit_gamma2, shell->get_fold1_sf2_exponent()},
+        {ui.lineEdit_gamma3, shell->get_fold1_sf3_exponent()},
+        {ui.lineEdit_mp_cutoff, shell->get_fold1_threshold()},
+        {ui.lineEdit_stiff_fac, shell->get_fold1_stiffness_factor()},
+        {ui.lineEdit_active_region_curvature, shell->get_fold1_target_curvature()},
+        {ui.lineEdit_gamma1_2, shell->get_fold2_sf1_exponent()},
+        {ui.lineEdit_gamma2_2, shell->get_fold2_sf2_exponent()},
+        {ui.lineEdit_gamma3_2, shell->get_fold2_sf3_exponent()},
+        {ui.lineEdit_mp_cutoff_2, shell->get_fold2_threshold()},
+        {ui.lineEdit_stiff_fac_2, shell->get_fold2_stiffness_factor()},
+        {ui.lineEdit_active_region_curvature_2, shell->get_fold2_target_curvature()},
+    };
+    for (const auto& v : values) v.first->setText(QString::number(v.second, 'g', 6));
+}
+
+// ---- check boxes ------------------------------------------------------------------
+
+void Plicora::on_checkBox_symmetry_stateChanged(int state)
+{
+    if (state == Qt::Checked) {
+        apply_symmetry_masks();
+        report("Mirror symmetry plane enforcement is in effect.\nSome coefficients have been "
+               "affected.\nOpimization routine considers reduced set only.\n\n");
+        draw_current_view();
+        return;
+    }
+    report("Note: opimization will consider the full coefficient set.\n\n");
+    const std::size_t n = static_cast<std::size_t>(shell->midplane_surface->xc.rows());
+    symmetry_mask_x.assign(n, true);
+    symmetry_mask_y.assign(n, true);
+    symmetry_mask_z.assign(n, true);
+    const QSignalBlocker quiet(ui.checkBox_symmetry_vfi);
+    ui.checkBox_symmetry_vfi->setChecked(false);
+}
+
 void Plicora::on_checkBox_symmetry_vfi_stateChanged(int /*state*/) {}
-void Plicora::on_checkBox_C_o_model_stateChanged(int /*state*/) {}
-void Plicora::on_checkBox_vm_stateChanged(int /*state*/) {}
-void Plicora::on_checkBox_inner_stateChanged(int /*state*/) {}
-void Plicora::on_checkBox_outer_stateChanged(int /*state*/) {}
-void Plicora::on_checkBox_HiRes_stateChanged(int /*state*/) {}
-void Plicora::on_lineEdit_D_editingFinished() {}
-void Plicora::on_lineEdit_active_region_curvature_editingFinished() {}
-void Plicora::on_lineEdit_active_region_curvature_2_editingFinished() {}
-void Plicora::on_lineEdit_stiff_fac_editingFinished() {}
-void Plicora::on_lineEdit_stiff_fac_2_editingFinished() {}
-void Plicora::on_lineEdit_poisson_editingFinished() {}
-void Plicora::on_lineEdit_young_editingFinished() {}
-void Plicora::on_lineEdit_VMscale_editingFinished() {}
-void Plicora::on_lineEdit_gdim_editingFinished() {}
-void Plicora::on_lineEdit_Lmax_editingFinished() {}
-void Plicora::on_lineEdit_gLmax_editingFinished() {}
-void Plicora::on_lineEdit_gamma1_editingFinished() {}
-void Plicora::on_lineEdit_gamma2_editingFinished() {}
-void Plicora::on_lineEdit_gamma3_editingFinished() {}
-void Plicora::on_lineEdit_gamma1_2_editingFinished() {}
-void Plicora::on_lineEdit_gamma2_2_editingFinished() {}
-void Plicora::on_lineEdit_gamma3_2_editingFinished() {}
-void Plicora::on_lineEdit_mp_cutoff_editingFinished() {}
-void Plicora::on_lineEdit_mp_cutoff_2_editingFinished() {}
-void Plicora::on_lineEdit_opt_plot_frequency_editingFinished() {}
-void Plicora::on_comboBox_sf1_currentIndexChanged(int /*val*/) {}
-void Plicora::on_comboBox_sf2_currentIndexChanged(int /*val*/) {}
-void Plicora::on_comboBox_sf3_currentIndexChanged(int /*val*/) {}
-void Plicora::on_comboBox_sf1_2_currentIndexChanged(int /*val*/) {}
-void Plicora::on_comboBox_sf2_2_currentIndexChanged(int /*val*/) {}
-void Plicora::on_comboBox_sf3_2_currentIndexChanged(int /*val*/) {}
+
+void Plicora::on_checkBox_C_o_model_stateChanged(int state)
+{
+    if (state == Qt::Checked) {
+        shell->set_use_undeformed_c0(1);
+        report("Preferred curvature is set to that of the undeformed geometry\n\n");
+    } else {
+        shell->set_use_undeformed_c0(0);
+        report("Preferred curvature is set to zero (flat)\n\n");
+    }
+}
+
+void Plicora::on_checkBox_vm_stateChanged(int state) { intersection_test_vm = state == Qt::Checked; }
+void Plicora::on_checkBox_inner_stateChanged(int state)
+{
+    intersection_test_inner = state == Qt::Checked;
+}
+void Plicora::on_checkBox_outer_stateChanged(int state)
+{
+    intersection_test_outer = state == Qt::Checked;
+}
+void Plicora::on_checkBox_HiRes_stateChanged(int state) { show_hi_resolution = state == Qt::Checked; }
+
+// ---- material and constraint ------------------------------------------------------
+
+void Plicora::on_lineEdit_young_editingFinished()
+{
+    double v;
+    if (!take_number(*this, ui.lineEdit_young, "Young's modulus", parameter_rule::positive,
+                     shell->get_young_modulus(), v))
+        return;
+    shell->set_young_modulus(v);
+    draw_current_view();
+}
+
+void Plicora::on_lineEdit_poisson_editingFinished()
+{
+    double v;
+    if (!take_number(*this, ui.lineEdit_poisson, "Poisson's ratio", parameter_rule::poisson_ratio,
+                     shell->get_poisson_ratio(), v))
+        return;
+    shell->set_poisson_ratio(v);
+    draw_current_view();
+}
+
+void Plicora::on_lineEdit_D_editingFinished()
+{
+    double v;
+    if (!take_number(*this, ui.lineEdit_D, "Shell thickness", parameter_rule::non_negative,
+                     shell->get_thickness(), v))
+        return;
+    shell->set_thickness(v);
+    build_constraint_surface();
+    draw_current_view();
+}
+
+void Plicora::on_lineEdit_VMscale_editingFinished()
+{
+    double v;
+    if (!take_number(*this, ui.lineEdit_VMscale, "Constraining surface distance",
+                     parameter_rule::any_number, shell->get_constraint_spacing(), v))
+        return;
+    shell->set_constraint_spacing(v);
+    build_constraint_surface();
+    draw_current_view();
+}
+
+// ---- folds: stored only, used at the next active-region update --------------------
+
+void Plicora::on_lineEdit_stiff_fac_editingFinished()
+{
+    double v;
+    if (take_number(*this, ui.lineEdit_stiff_fac, "Fold 1 stiffness factor",
+                    parameter_rule::any_number, shell->get_fold1_stiffness_factor(), v))
+        shell->set_fold1_stiffness_factor(v);
+}
+
+void Plicora::on_lineEdit_stiff_fac_2_editingFinished()
+{
+    double v;
+    if (take_number(*this, ui.lineEdit_stiff_fac_2, "Fold 2 stiffness factor",
+                    parameter_rule::any_number, shell->get_fold2_stiffness_factor(), v))
+        shell->set_fold2_stiffness_factor(v);
+}
+
+void Plicora::on_lineEdit_active_region_curvature_editingFinished()
+{
+    double v;
+    if (take_number(*this, ui.lineEdit_active_region_curvature, "Fold 1 target curvature",
+                    parameter_rule::any_number, shell->get_fold1_target_curvature(), v))
+        shell->set_fold1_target_curvature(v);
+}
+
+void Plicora::on_lineEdit_active_region_curvature_2_editingFinished()
+{
+    double v;
+    if (take_number(*this, ui.lineEdit_active_region_curvature_2, "Fold 2 target curvature",
+                    parameter_rule::any_number, shell->get_fold2_target_curvature(), v))
+        shell->set_fold2_target_curvature(v);
+}
+
+// ---- folds: the active region follows at once -------------------------------------
+
+void Plicora::on_lineEdit_mp_cutoff_editingFinished()
+{
+    double v;
+    if (!take_number(*this, ui.lineEdit_mp_cutoff, "Fold 1 field cutoff",
+                     parameter_rule::any_number, shell->get_fold1_threshold(), v))
+        return;
+    shell->set_fold1_threshold(v);
+    after_fold_change(*this, fold1_block_text);
+}
+
+void Plicora::on_lineEdit_mp_cutoff_2_editingFinished()
+{
+    double v;
+    if (!take_number(*this, ui.lineEdit_mp_cutoff_2, "Fold 2 field cutoff",
+                     parameter_rule::any_number, shell->get_fold2_threshold(), v))
+        return;
+    shell->set_fold2_threshold(v);
+    after_fold_change(*this, fold_fractions_long_text);
+}
+
+void Plicora::on_lineEdit_gamma1_editingFinished()
+{
+    double v;
+    if (!take_number(*this, ui.lineEdit_gamma1, "Fold 1 SF 1 exponent",
+                     parameter_rule::any_number, shell->get_fold1_sf1_exponent(), v))
+        return;
+    shell->set_fold1_sf1_exponent(v);
+    after_fold_change(*this, fold_fractions_long_text);
+}
+
+void Plicora::on_lineEdit_gamma2_editingFinished()
+{
+    double v;
+    if (!take_number(*this, ui.lineEdit_gamma2, "Fold 1 SF 2 exponent",
+                     parameter_rule::any_number, shell->get_fold1_sf2_exponent(), v))
+        return;
+    shell->set_fold1_sf2_exponent(v);
+    after_fold_change(*this, fold_fractions_long_text);
+}
+
+void Plicora::on_lineEdit_gamma3_editingFinished()
+{
+    double v;
+    if (!take_number(*this, ui.lineEdit_gamma3, "Fold 1 SF 3 exponent",
+                     parameter_rule::any_number, shell->get_fold1_sf3_exponent(), v))
+        return;
+    shell->set_fold1_sf3_exponent(v);
+    after_fold_change(*this, fold_fractions_long_text);
+}
+
+void Plicora::on_lineEdit_gamma1_2_editingFinished()
+{
+    double v;
+    if (!take_number(*this, ui.lineEdit_gamma1_2, "Fold 2 SF 1 exponent",
+                     parameter_rule::any_number, shell->get_fold2_sf1_exponent(), v))
+        return;
+    shell->set_fold2_sf1_exponent(v);
+    after_fold_change(*this, fold_fractions_short_text);
+}
+
+void Plicora::on_lineEdit_gamma2_2_editingFinished()
+{
+    double v;
+    if (!take_number(*this, ui.lineEdit_gamma2_2, "Fold 2 SF 2 exponent",
+                     parameter_rule::any_number, shell->get_fold2_sf2_exponent(), v))
+        return;
+    shell->set_fold2_sf2_exponent(v);
+    after_fold_change(*this, fold_fractions_short_text);
+}
+
+void Plicora::on_lineEdit_gamma3_2_editingFinished()
+{
+    double v;
+    if (!take_number(*this, ui.lineEdit_gamma3_2, "Fold 2 SF 3 exponent",
+                     parameter_rule::any_number, shell->get_fold2_sf3_exponent(), v))
+        return;
+    shell->set_fold2_sf3_exponent(v);
+    after_fold_change(*this, fold_fractions_short_text);
+}
+
+// ---- resolution and plotting ------------------------------------------------------
+
+void Plicora::on_lineEdit_Lmax_editingFinished()
+{
+    int n;
+    if (take_whole_number(*this, ui.lineEdit_Lmax, "L max", parameter_rule::degree,
+                          current_lmax, n))
+        set_lmax(n);
+}
+
+void Plicora::on_lineEdit_gLmax_editingFinished()
+{
+    int n;
+    if (!take_whole_number(*this, ui.lineEdit_gLmax, "L max for scalar fields",
+                           parameter_rule::degree, current_glmax, n))
+        return;
+    if (n == current_glmax) return;
+    std::ostringstream s;
+    s << "Setting maximum non-zero L to: " << n;
+    report(s.str());
+    set_glmax(n);
+    view_mode = 1;
+    draw_current_view();
+}
+
+void Plicora::on_lineEdit_gdim_editingFinished()
+{
+    int n;
+    if (!take_whole_number(*this, ui.lineEdit_gdim, "Gaussian base grid", parameter_rule::grid,
+                           current_gdim, n))
+        return;
+    if (n == shell->midplane_surface->basis->gdim) return;
+    std::ostringstream s;
+    s << "Setting Gaussian base point mesh to " << n << "  ..... ";
+    report(s.str());
+    shell->set_gdim(n);
+    current_gdim = n;
+    s << "Done!";
+    report(s.str());
+}
+
+void Plicora::on_lineEdit_opt_plot_frequency_editingFinished()
+{
+    int n;
+    if (take_whole_number(*this, ui.lineEdit_opt_plot_frequency, "Opt. plot frequency",
+                          parameter_rule::at_least_one, fitting_plot_step, n))
+        fitting_plot_step = n;
+}
+
+// ---- scalar-field boxes -----------------------------------------------------------
+
+void Plicora::on_comboBox_sf1_currentIndexChanged(int val)
+{
+    select_scalar_field(*this, val, shell->fold1_sf1_at_vertices, shell->fold1_sf1_index);
+}
+void Plicora::on_comboBox_sf2_currentIndexChanged(int val)
+{
+    select_scalar_field(*this, val, shell->fold1_sf2_at_vertices, shell->fold1_sf2_index);
+}
+void Plicora::on_comboBox_sf3_currentIndexChanged(int val)
+{
+    select_scalar_field(*this, val, shell->fold1_sf3_at_vertices, shell->fold1_sf3_index);
+}
+void Plicora::on_comboBox_sf1_2_currentIndexChanged(int val)
+{
+    select_scalar_field(*this, val, shell->fold2_sf1_at_vertices, shell->fold2_sf1_index);
+}
+void Plicora::on_comboBox_sf2_2_currentIndexChanged(int val)
+{
+    select_scalar_field(*this, val, shell->fold2_sf2_at_vertices, shell->fold2_sf2_index);
+}
+void Plicora::on_comboBox_sf3_2_currentIndexChanged(int val)
+{
+    select_scalar_field(*this, val, shell->fold2_sf3_at_vertices, shell->fold2_sf3_index);
+}

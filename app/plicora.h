@@ -240,6 +240,12 @@ public:
     // ---- view slots (view_slots.cpp) ---------------------------------------
 
     // ---- shape files (shape_files.cpp) -------------------------------------
+    // The actions behind the file dialogs, for a path already chosen.
+    void load_starting_shape(const std::string& path);
+    bool save_shape(const std::string& path);
+    bool export_obj(const std::string& chosen_path);
+    // The plain scene that the OBJ export writes.
+    void draw_export_scene();
 
     // ---- session file (session_file.cpp) -----------------------------------
 

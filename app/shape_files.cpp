@@ -1,11 +1,288 @@
+// Shape files (open as the model, open as the starting shape, save), drops of
+// shape files on the window, OBJ export of the 3-D scene, and exit.
+
 #include "plicora.h"
 
-void Plicora::import_shp3(std::string) {}
-std::string Plicora::dropped_file_path(const QMimeData*) { return std::string(); }
-void Plicora::dragEnterEvent(QDragEnterEvent*) {}
-void Plicora::dropEvent(QDropEvent*) {}
-void Plicora::on_pushButton_load_starting_clicked() {}
-void Plicora::on_pushButton_load_undeformed_clicked() {}
-void Plicora::on_actionExit_application_triggered() {}
-void Plicora::on_actionExport_obj_triggered() {}
-void Plicora::on_actionSave_shp3_triggered() {}
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QUrl>
+
+#include <vtkActor.h>
+#include <vtkAxesActor.h>
+#include <vtkNew.h>
+#include <vtkOBJExporter.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderer.h>
+#include <vtkSmartPointer.h>
+
+#include <sstream>
+
+#include "app/obj_export_files.h"
+#include "app/shape_record.h"
+#include "geometry/platform_io.h"
+#include "shell/shell_object.h"
+
+namespace {
+
+// Paths travel as the local 8-bit encoding, so non-ASCII names open the right file.
+std::string local_path(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString display_path(const std::string& path) { return QFile::decodeName(path.c_str()); }
+
+void import_step(QProgressDialog& progress, Plicora& window, int value, const char* label,
+                 const char* report_text)
+{
+    progress.setValue(value);
+    progress.setLabelText(QString(label).leftJustified(72, ' '));
+    QCoreApplication::processEvents();
+    window.report(report_text);
+}
+
+void centre_and_compute(sh_surface& s)
+{
+    s.center_at_origin();
+    s.dirty = true;
+    s.compute_geometry();
+}
+
+double largest_degree_one_coefficient(const sh_surface& s)
+{
+    double m = 0;
+    for (const Eigen::MatrixXd* c : {&s.xc, &s.yc, &s.zc})
+        for (Eigen::Index k = 1; k <= 3 && k < c->rows(); ++k) m = std::max(m, std::abs((*c)(k)));
+    return m;
+}
+
+void rescale_axes(Plicora& window)
+{
+    window.inverse_degree_one_max =
+        1.0 / largest_degree_one_coefficient(*window.shell->midplane_surface);
+    const double length = window.axes_scale_factor / window.inverse_degree_one_max;
+    window.axes_actor->SetTotalLength(length, length, length);
+}
+
+}  // namespace
+
+void Plicora::import_shp3(std::string path)
+{
+    // The whole file is read and checked once, before anything changes; the
+    // record is then cut or padded to each surface's own degree.
+    sh_surface* carrier = shell->midplane_surface.get();
+    for (sh_surface* s : {shell->undeformed_surface.get(), shell->expression_field_surface.get()})
+        if (s->basis->L_max > carrier->basis->L_max) carrier = s;
+    shape_record record;
+    std::string reason;
+    if (!read_shape_record(*carrier, path.c_str(), record, &reason)) {
+        show_message("The shape file " + path + " was not imported: " + reason + ".");
+        return;
+    }
+
+    QProgressDialog progress("Starting Plicora components...", "Abort", 0, 100);
+    progress.setWindowModality(Qt::WindowModal);
+    QCoreApplication::processEvents();
+
+    std::ostringstream s;
+    s << "Importing shp3 data from disk.\nFile: " << path << std::endl << " please wait ..... ";
+    report(s.str());
+
+    // Live signals: each box that changes clears its Fold 1 slot and redraws.
+    ui.comboBox_sf1->setCurrentIndex(0);
+    ui.comboBox_sf2->setCurrentIndex(0);
+    ui.comboBox_sf3->setCurrentIndex(0);
+
+    import_step(progress, *this, 20, "Configuring gene expression pattern .....",
+                "\nConfiguring gene expression pattern ..... ");
+    apply_shape_record(record, *shell->expression_field_surface);
+    centre_and_compute(*shell->expression_field_surface);
+
+    import_step(progress, *this, 40, "Configuring undeformed geometry .....",
+                "\nConfiguring undeformed geometry ..... ");
+    apply_shape_record(record, *shell->undeformed_surface);
+    centre_and_compute(*shell->undeformed_surface);
+
+    import_step(progress, *this, 60, "Configuring working geometry .....",
+                "\nConfiguring working geometry ..... ");
+    apply_shape_record(record, *shell->midplane_surface);
+    centre_and_compute(*shell->midplane_surface);
+
+    import_step(progress, *this, 80, "Configuring shell material .....",
+                "\nConfiguring shell object ..... ");
+    shell->copy_midplane_to_undeformed();
+    shell->orientation_set = false;
+    shell->orientation = 1;
+    shell->update_offset_surfaces();
+    fill_scalar_field_combos();
+    for (std::int32_t* index : {&shell->fold1_sf1_index, &shell->fold1_sf2_index,
+                                &shell->fold1_sf3_index, &shell->fold2_sf1_index,
+                                &shell->fold2_sf2_index, &shell->fold2_sf3_index})
+        *index = -1;
+    // No field is selected, so every per-vertex vector is zero again.
+    for (std::vector<double>* v :
+         {&shell->fold1_sf1_at_vertices, &shell->fold1_sf2_at_vertices,
+          &shell->fold1_sf3_at_vertices, &shell->fold2_sf1_at_vertices,
+          &shell->fold2_sf2_at_vertices, &shell->fold2_sf3_at_vertices})
+        v->assign(field_display_mesh->n_vertices, 0.0);
+
+    import_step(progress, *this, 90, "Configuring display parameters .....",
+                "\nConfiguring display parameters ..... ");
+    build_constraint_surface();
+    rescale_axes(*this);
+    setWindowTitle(display_path(path));
+    draw_current_view();
+
+    report("\nDone!\n");
+    progress.setValue(100);
+}
+
+void Plicora::on_pushButton_load_undeformed_clicked()
+{
+    shape_file_path =
+        local_path(QFileDialog::getOpenFileName(ui.vtkWidget1, "Open shape file ...", "*.shp3", ""));
+    if (!shape_file_path.empty()) import_shp3(shape_file_path);
+    ui.checkBox_symmetry->setChecked(false);
+}
+
+void Plicora::on_pushButton_load_starting_clicked()
+{
+    shape_file_path = local_path(
+        QFileDialog::getOpenFileName(ui.vtkWidget1, "Open starting shape file ...", "*.shp3", ""));
+    if (shape_file_path.empty()) return;
+    load_starting_shape(shape_file_path);
+}
+
+void Plicora::load_starting_shape(const std::string& path)
+{
+    sh_surface& working = *shell->midplane_surface;
+    std::string reason;
+    // The reader leaves the surface as it was when it refuses the file.
+    if (!working.read_shp3(path.c_str(), &reason)) {
+        show_message("The starting shape " + path + " was not loaded: " + reason + ".");
+        return;
+    }
+    centre_and_compute(working);
+    shell->orientation_set = false;
+    shell->orientation = 1;
+    shell->update_offset_surfaces();
+    rescale_axes(*this);
+    draw_current_view();
+}
+
+void Plicora::on_actionSave_shp3_triggered()
+{
+    const std::string path =
+        local_path(QFileDialog::getSaveFileName(nullptr, "Save shape to file ...", "*.shp3", ""));
+    if (path.empty()) return;
+    save_shape(path);
+}
+
+bool Plicora::save_shape(const std::string& path)
+{
+    const int a = shell->expression_field_surface->basis->L_max;
+    const int b = shell->midplane_surface->basis->L_max;
+    if (b < a)
+        set_lmax(a);
+    else if (a < b)
+        set_glmax(b);
+
+    // Header names and columns both come from the expression-field surface, so
+    // a starting shape with other fields cannot make the two disagree.
+    sh_surface& working = *shell->midplane_surface;
+    const sh_surface& fields = *shell->expression_field_surface;
+    std::vector<std::string> own_names = working.component_names;
+    working.component_names = fields.component_names;
+    working.field_coefficients = fields.field_coefficients;
+    std::string reason;
+    const bool written = working.write_shp3(path.c_str(), &reason);
+    working.component_names.swap(own_names);
+    working.field_coefficients.resize(0, 0);
+    if (!written) show_message("The shape was not saved to " + path + ": " + reason + ".");
+    return written;
+}
+
+void Plicora::on_actionExport_obj_triggered()
+{
+    const std::string path = local_path(QFileDialog::getSaveFileName(nullptr, "", "*.obj", ""));
+    if (path.empty()) return;
+    export_obj(path);
+}
+
+void Plicora::draw_export_scene()
+{
+    renderer->RemoveAllViewProps();
+    if (view_mode == 0) {
+        // The section lists are those of the last section view unless made now.
+        shell->compute_section();
+        vtkNew<vtkPolyData> inner, outer, rim;
+        update_section_polydata(shell, inner, outer, rim);
+        vtkPolyDataMapper* const mappers[3] = {surface_mapper, section_mapper_2, section_mapper_3};
+        vtkActor* const actors[3] = {surface_actor, section_actor_2, section_actor_3};
+        vtkPolyData* const parts[3] = {inner, outer, rim};
+        for (int i = 0; i < 3; ++i) {
+            mappers[i]->SetInputData(parts[i]);
+            mappers[i]->SetScalarRange(scalar_range[0], scalar_range[1]);
+            actors[i]->SetMapper(mappers[i]);
+        }
+        if (show_axes) renderer->AddActor(axes_actor);
+        for (vtkActor* actor : actors) renderer->AddActor(actor);
+        renderer->ResetCamera();
+    } else {
+        shell->update_offset_surfaces();
+        update_midplane_polydata();
+        surface_mapper->SetInputData(surface_polydata);
+        surface_actor->SetMapper(surface_mapper);
+        if (show_axes) renderer->AddActor(axes_actor);
+        renderer->AddActor(surface_actor);
+    }
+    renderer->GetRenderWindow()->Render();
+}
+
+bool Plicora::export_obj(const std::string& chosen_path)
+{
+    draw_export_scene();
+    obj_export_files files(chosen_path);
+    std::string reason;
+    if (files.ready(&reason)) {
+        vtkNew<vtkOBJExporter> exporter;
+        exporter->SetRenderWindow(renderer->GetRenderWindow());
+        exporter->SetFilePrefix(files.scratch_prefix().c_str());
+        {
+            c_numeric_scope c_numbers;  // '.' in every number, whatever the user's locale
+            exporter->Write();
+        }
+        if (files.commit(&reason)) return true;
+    }
+    show_message("The scene was not exported to " + files.obj_path() + ": " + reason + ".");
+    return false;
+}
+
+std::string Plicora::dropped_file_path(const QMimeData* mime_data)
+{
+    if (!mime_data || !mime_data->hasUrls()) return std::string();
+    for (const QUrl& url : mime_data->urls()) {
+        const QString local = url.toLocalFile();
+        if (!local.isEmpty()) return local_path(local);
+    }
+    return std::string();
+}
+
+void Plicora::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!dropped_file_path(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void Plicora::dropEvent(QDropEvent* event)
+{
+    shape_file_path = dropped_file_path(event->mimeData());
+    if (shape_file_path.empty()) return;
+    event->acceptProposedAction();
+    import_shp3(shape_file_path);
+}
+
+void Plicora::on_actionExit_application_triggered() { QCoreApplication::exit(0); }

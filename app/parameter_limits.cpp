@@ -1,0 +1,43 @@
+#include "app/parameter_limits.h"
+
+#include <cmath>
+
+#include "geometry/resolution_limits.h"
+
+bool parameter_accepted(parameter_rule rule, double value)
+{
+    if (!std::isfinite(value)) return false;
+    switch (rule) {
+    case parameter_rule::any_number: return true;
+    case parameter_rule::poisson_ratio: return value > -1.0 && value < 0.5;
+    case parameter_rule::positive: return value > 0.0;
+    case parameter_rule::non_negative: return value >= 0.0;
+    case parameter_rule::degree: return value >= 1 && value <= max_sh_degree;
+    case parameter_rule::grid: return value >= 2 && value <= max_grid_dimension;
+    case parameter_rule::at_least_one: return value >= 1;
+    }
+    return false;
+}
+
+std::string accepted_values_text(parameter_rule rule)
+{
+    switch (rule) {
+    case parameter_rule::any_number: return "a number";
+    case parameter_rule::poisson_ratio: return "a number above -1 and below 0.5";
+    case parameter_rule::positive: return "a number above 0";
+    case parameter_rule::non_negative: return "a number of at least 0";
+    case parameter_rule::degree:
+        return "a whole number from 1 to " + std::to_string(max_sh_degree);
+    case parameter_rule::grid:
+        return "a whole number from 2 to " + std::to_string(max_grid_dimension);
+    case parameter_rule::at_least_one: return "a whole number of at least 1";
+    }
+    return "";
+}
+
+std::string refusal_text(const std::string& field_name, const std::string& typed,
+                         parameter_rule rule)
+{
+    return field_name + ": \"" + typed + "\" refused; enter " + accepted_values_text(rule) +
+           ".";
+}

@@ -1,0 +1,28 @@
+#ifndef KORVEL_APP_PARAMETER_LIMITS_H
+#define KORVEL_APP_PARAMETER_LIMITS_H
+
+// The values the parameter fields refuse: those that would crash the program
+// or leave the model undefined.  Everything else is stored as typed.
+
+#include <string>
+
+enum class parameter_rule {
+    any_number,     // any finite number
+    poisson_ratio,  // -1 < nu < 0.5
+    positive,       // > 0
+    non_negative,   // >= 0
+    degree,         // whole number, 1 .. the degree cap
+    grid,           // whole number, 2 .. the grid cap
+    at_least_one,   // whole number >= 1
+};
+
+bool parameter_accepted(parameter_rule rule, double value);
+
+// The accepted values as the refusal names them, e.g. "a number above 0".
+std::string accepted_values_text(parameter_rule rule);
+
+// The report line of a refused entry.
+std::string refusal_text(const std::string& field_name, const std::string& typed,
+                         parameter_rule rule);
+
+#endif

@@ -1,0 +1,899 @@
+// The window's parameter, view and status slots, shape import, save and
+// drop, and the OBJ export, in a real window of the Lite edition.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QScreen>
+#include <QSurfaceFormat>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QUrl>
+
+#include <QVTKOpenGLNativeWidget.h>
+#include <vtkActor.h>
+#include <vtkAutoInit.h>
+
+#include <clocale>
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "geometry/resolution_limits.h"
+#include "plicora.h"
+#include "shell/shell_object.h"
+#include "test_window_support.h"
+
+VTK_MODULE_INIT(vtkRenderingOpenGL2);
+VTK_MODULE_INIT(vtkInteractionStyle);
+
+using namespace window_test;
+
+namespace {
+
+// ---- one window for the whole program ---------------------------------------------------
+
+Plicora* g_window = nullptr;
+QStringList g_message_boxes;  // texts of the message boxes closed by the watcher
+QString g_file_dialog_answer;  // the file a shown dialog chooses; empty: cancel
+QStringList g_file_dialogs;    // captions of the file dialogs answered
+
+// Accepts every message box as soon as it shows, keeping its text, and
+// answers file dialogs with g_file_dialog_answer.
+void watch_dialogs()
+{
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible()) continue;
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                g_message_boxes << box->text();
+                box->accept();
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
+                g_file_dialogs << dialog->windowTitle();
+                if (g_file_dialog_answer.isEmpty()) {
+                    dialog->reject();
+                } else {
+                    dialog->selectFile(g_file_dialog_answer);
+                    static_cast<QDialog*>(dialog)->accept();
+                }
+            }
+        }
+    });
+    timer->start(20);
+}
+
+std::string report_text() { return g_window->ui.textBrowser_report->toPlainText().toStdString(); }
+
+// Report entries are paragraphs; the pane's plain text joins them by line ends.
+std::string joined(const std::vector<std::string>& entries)
+{
+    std::string out;
+    for (std::size_t i = 0; i < entries.size(); ++i) out += (i ? "\n" : "") + entries[i];
+    return out;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    Plicora& w = *g_window;
+    shell_object& shell = *g_window->shell;
+    scratch_dir dir;
+    std::string shape_path;
+
+    void SetUp() override
+    {
+        shape_path = dir.file("embryo.shp3");
+        write_text(shape_path, banded_ellipsoid_text());
+        g_message_boxes.clear();
+        if (w.ui.checkBox_symmetry->isChecked()) w.ui.checkBox_symmetry->setChecked(false);
+        w.view_mode = 1;
+        import_quietly(shape_path);
+        clear_report();
+    }
+
+    void import_quietly(const std::string& path)
+    {
+        testing::internal::CaptureStdout();
+        w.import_shp3(path);
+        testing::internal::GetCapturedStdout();
+    }
+
+    void clear_report() { w.on_pushButton_clear_clicked(); }
+
+    void edit(QLineEdit* field, const QString& text)
+    {
+        field->setText(text);
+        emit field->editingFinished();
+    }
+
+    void select(QComboBox* box, int index) { box->setCurrentIndex(index); }
+};
+
+// ---- line edits ----------------------------------------------------------------------
+
+// The form's field after a commit: a redraw rewrites it as the model's value.
+TEST_F(WindowTest, LineEditsStoreTheirValueAndReport)
+{
+    // Fold texts need the fractions after the update the slot makes itself;
+    // they are checked against the shell's values after the edit.
+    enum report_kind { none, fold1_block, long_form, short_form };
+    struct row {
+        QLineEdit* field;
+        const char* typed;
+        double (*model)(const shell_object&);
+        double expected;
+        report_kind report;
+        bool redraw;
+    };
+    auto sh = [](const shell_object& s) { return s.get_thickness(); };
+    const row rows[] = {
+        {w.ui.lineEdit_young, "1500.0", [](const shell_object& s) { return s.get_young_modulus(); }, 1500, none, true},
+        {w.ui.lineEdit_poisson, "0.30", [](const shell_object& s) { return s.get_poisson_ratio(); }, 0.3, none, true},
+        {w.ui.lineEdit_D, "4.50", sh, 4.5, none, true},
+        {w.ui.lineEdit_VMscale, "2.0", [](const shell_object& s) { return s.get_constraint_spacing(); }, 2, none, true},
+        {w.ui.lineEdit_stiff_fac, "3.0", [](const shell_object& s) { return s.get_fold1_stiffness_factor(); }, 3, none, false},
+        {w.ui.lineEdit_stiff_fac_2, "4.0", [](const shell_object& s) { return s.get_fold2_stiffness_factor(); }, 4, none, false},
+        {w.ui.lineEdit_active_region_curvature, "0.010", [](const shell_object& s) { return s.get_fold1_target_curvature(); }, 0.01, none, false},
+        {w.ui.lineEdit_active_region_curvature_2, "-0.020", [](const shell_object& s) { return s.get_fold2_target_curvature(); }, -0.02, none, false},
+        {w.ui.lineEdit_mp_cutoff, "0.50", [](const shell_object& s) { return s.get_fold1_threshold(); }, 0.5, fold1_block, true},
+        {w.ui.lineEdit_mp_cutoff_2, "0.60", [](const shell_object& s) { return s.get_fold2_threshold(); }, 0.6, long_form, true},
+        {w.ui.lineEdit_gamma1, "2.0", [](const shell_object& s) { return s.get_fold1_sf1_exponent(); }, 2, long_form, true},
+        {w.ui.lineEdit_gamma2, "1.50", [](const shell_object& s) { return s.get_fold1_sf2_exponent(); }, 1.5, long_form, true},
+        {w.ui.lineEdit_gamma3, "0.0", [](const shell_object& s) { return s.get_fold1_sf3_exponent(); }, 0, long_form, true},
+        {w.ui.lineEdit_gamma1_2, "1.0", [](const shell_object& s) { return s.get_fold2_sf1_exponent(); }, 1, short_form, true},
+        {w.ui.lineEdit_gamma2_2, "3.0", [](const shell_object& s) { return s.get_fold2_sf2_exponent(); }, 3, short_form, true},
+        {w.ui.lineEdit_gamma3_2, "0.50", [](const shell_object& s) { return s.get_fold2_sf3_exponent(); }, 0.5, short_form, true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.field->objectName().toStdString());
+        clear_report();
+        edit(r.field, r.typed);
+        EXPECT_DOUBLE_EQ(r.model(shell), r.expected);
+        std::ostringstream s;
+        if (r.report == fold1_block)
+            s << "\nFold 1: \n\tArea fraction vis" << shell.fold1_area_fraction_vis
+              << "\n\tArea fraction GQ:" << shell.fold1_area_fraction
+              << "\n\tMP count vis:" << shell.fold1_vertex_count
+              << "\n\tTotal vis:" << shell.fold1_total_count;
+        else if (r.report == long_form)
+            s << "\nActive region area fraction (Fold 1):" << shell.fold1_area_fraction_vis << "\t("
+              << shell.fold1_area_fraction << ")\n\nActive region area fraction (Fold 2):"
+              << shell.fold2_area_fraction_vis << "\t(" << shell.fold2_area_fraction << ")\n";
+        else if (r.report == short_form)
+            s << "\nActive region area fraction (Fold 1):" << shell.fold1_area_fraction
+              << "\n\nActive region area fraction (Fold 2):" << shell.fold2_area_fraction;
+        EXPECT_EQ(report_text(), s.str());
+        EXPECT_EQ(r.field->text(), r.redraw ? QString::number(r.expected, 'g', 6) : QString(r.typed));
+    }
+    // The plot frequency is only stored and never rewritten.
+    edit(w.ui.lineEdit_opt_plot_frequency, "7");
+    EXPECT_EQ(w.fitting_plot_step, 7);
+}
+
+TEST_F(WindowTest, UnchangedResolutionWritesNothing)
+{
+    const int lmax = w.current_lmax, glmax = w.current_glmax, gdim = w.current_gdim;
+    edit(w.ui.lineEdit_Lmax, QString::number(lmax));
+    edit(w.ui.lineEdit_gLmax, QString::number(glmax));
+    edit(w.ui.lineEdit_gdim, QString::number(gdim));
+    EXPECT_EQ(report_text(), "");
+    EXPECT_EQ(w.current_lmax, lmax);
+    EXPECT_EQ(w.current_glmax, glmax);
+    EXPECT_EQ(w.current_gdim, gdim);
+}
+
+TEST_F(WindowTest, GridChangeReportsTwiceFromOneStream)
+{
+    const int old_gdim = w.current_gdim;
+    edit(w.ui.lineEdit_gdim, "24");
+    EXPECT_EQ(report_text(), joined({"Setting Gaussian base point mesh to 24  ..... ",
+                                     "Setting Gaussian base point mesh to 24  ..... Done!"}));
+    EXPECT_EQ(w.current_gdim, 24);
+    for (sh_surface* s : {shell.midplane_surface.get(), shell.undeformed_surface.get(),
+                          shell.expression_field_surface.get()})
+        EXPECT_EQ(s->basis->gdim, 24);
+    clear_report();
+    edit(w.ui.lineEdit_gdim, QString::number(old_gdim));
+    EXPECT_EQ(w.current_gdim, old_gdim);
+}
+
+TEST_F(WindowTest, FieldDegreeChangeReportsAndShowsMidPlane)
+{
+    const int old = w.current_glmax;
+    w.view_mode = 3;
+    edit(w.ui.lineEdit_gLmax, QString::number(old + 2));
+    EXPECT_EQ(report_text().rfind("Setting maximum non-zero L to: " + std::to_string(old + 2), 0), 0u)
+        << report_text();
+    EXPECT_EQ(w.current_glmax, old + 2);
+    EXPECT_EQ(w.view_mode, 1);
+    edit(w.ui.lineEdit_gLmax, QString::number(old));
+    EXPECT_EQ(w.current_glmax, old);
+}
+
+TEST_F(WindowTest, RefusedEntriesLeaveTheModelAndSayWhy)
+{
+    struct row {
+        QLineEdit* field;
+        const char* typed;
+        const char* name;
+        const char* accepted;
+    };
+    const std::string degree = "a whole number from 1 to " + std::to_string(max_sh_degree);
+    const std::string grid = "a whole number from 2 to " + std::to_string(max_grid_dimension);
+    const std::string too_high = std::to_string(max_sh_degree + 1);
+    const std::string too_fine = std::to_string(max_grid_dimension + 1);
+    const row rows[] = {
+        {w.ui.lineEdit_young, "abc", "Young's modulus", "a number above 0"},
+        {w.ui.lineEdit_young, "0", "Young's modulus", "a number above 0"},
+        {w.ui.lineEdit_young, "-5", "Young's modulus", "a number above 0"},
+        {w.ui.lineEdit_young, "inf", "Young's modulus", "a number above 0"},
+        {w.ui.lineEdit_poisson, "0.5", "Poisson's ratio", "a number above -1 and below 0.5"},
+        {w.ui.lineEdit_poisson, "-1", "Poisson's ratio", "a number above -1 and below 0.5"},
+        {w.ui.lineEdit_D, "-0.1", "Shell thickness", "a number of at least 0"},
+        {w.ui.lineEdit_stiff_fac, "2,5", "Fold 1 stiffness factor", "a number"},
+        {w.ui.lineEdit_mp_cutoff, "", "Fold 1 field cutoff", "a number"},
+        {w.ui.lineEdit_Lmax, "0", "L max", degree.c_str()},
+        {w.ui.lineEdit_Lmax, too_high.c_str(), "L max", degree.c_str()},
+        {w.ui.lineEdit_Lmax, "22.5", "L max", degree.c_str()},
+        {w.ui.lineEdit_gLmax, "-3", "L max for scalar fields", degree.c_str()},
+        {w.ui.lineEdit_gdim, "1", "Gaussian base grid", grid.c_str()},
+        {w.ui.lineEdit_gdim, too_fine.c_str(), "Gaussian base grid", grid.c_str()},
+        {w.ui.lineEdit_opt_plot_frequency, "0", "Opt. plot frequency", "a whole number of at least 1"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.field->objectName().toStdString() + " <- " + r.typed);
+        const QString before = r.field == w.ui.lineEdit_opt_plot_frequency
+                                   ? QString::number(w.fitting_plot_step)
+                                   : r.field->text();
+        const double E = shell.get_young_modulus(), nu = shell.get_poisson_ratio(),
+                     h = shell.get_thickness();
+        const int lmax = w.current_lmax, glmax = w.current_glmax, gdim = w.current_gdim,
+                  step = w.fitting_plot_step;
+        clear_report();
+        edit(r.field, r.typed);
+        EXPECT_EQ(report_text(), std::string(r.name) + ": \"" + r.typed + "\" refused; enter " +
+                                     r.accepted + ".");
+        EXPECT_EQ(r.field->text(), before);
+        EXPECT_EQ(shell.get_young_modulus(), E);
+        EXPECT_EQ(shell.get_poisson_ratio(), nu);
+        EXPECT_EQ(shell.get_thickness(), h);
+        EXPECT_EQ(w.current_lmax, lmax);
+        EXPECT_EQ(w.current_glmax, glmax);
+        EXPECT_EQ(w.current_gdim, gdim);
+        EXPECT_EQ(w.fitting_plot_step, step);
+    }
+}
+
+// ---- scalar-field boxes and check boxes -----------------------------------------------
+
+TEST_F(WindowTest, BoxesListTheNamesAndSelectFields)
+{
+    QComboBox* const boxes[6] = {w.ui.comboBox_sf1,   w.ui.comboBox_sf2,   w.ui.comboBox_sf3,
+                                 w.ui.comboBox_sf1_2, w.ui.comboBox_sf2_2, w.ui.comboBox_sf3_2};
+    for (QComboBox* box : boxes) {
+        ASSERT_EQ(box->count(), 6);
+        EXPECT_EQ(box->itemText(0), "none");
+        EXPECT_EQ(box->itemText(3), "z");
+        EXPECT_EQ(box->itemText(4), "band");
+        EXPECT_EQ(box->itemText(5), "cap\n");  // the reader keeps the names line's line feed
+        EXPECT_EQ(box->currentIndex(), 0);
+    }
+    spherical_mesh& mesh = *w.field_display_mesh;
+    struct row {
+        QComboBox* box;
+        int item;
+        std::vector<double>& at_vertices;
+        std::int32_t& index;
+        double (*field)(double);
+    };
+    const row rows[] = {
+        {w.ui.comboBox_sf1, 4, shell.fold1_sf1_at_vertices, shell.fold1_sf1_index, band_at},
+        {w.ui.comboBox_sf2, 5, shell.fold1_sf2_at_vertices, shell.fold1_sf2_index, cap_at},
+        {w.ui.comboBox_sf3, 4, shell.fold1_sf3_at_vertices, shell.fold1_sf3_index, band_at},
+        {w.ui.comboBox_sf1_2, 5, shell.fold2_sf1_at_vertices, shell.fold2_sf1_index, cap_at},
+        {w.ui.comboBox_sf2_2, 4, shell.fold2_sf2_at_vertices, shell.fold2_sf2_index, band_at},
+        {w.ui.comboBox_sf3_2, 5, shell.fold2_sf3_at_vertices, shell.fold2_sf3_index, cap_at},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.box->objectName().toStdString());
+        select(r.box, r.item);
+        EXPECT_EQ(r.index, r.item - 4);
+        ASSERT_EQ(r.at_vertices.size(), static_cast<std::size_t>(mesh.n_vertices));
+        double worst = 0;
+        for (int i = 0; i < mesh.n_vertices; ++i)
+            worst = std::max(worst, std::abs(r.at_vertices[i] - r.field(mesh.theta(i))));
+        EXPECT_LT(worst, 1e-6);  // single-precision coefficients
+        // The coordinates select nothing, like "none".
+        for (int item : {3, 1, 0}) {
+            select(r.box, item);
+            EXPECT_EQ(r.index, -1);
+            EXPECT_EQ(r.at_vertices, std::vector<double>(mesh.n_vertices, 0.0));
+        }
+        select(r.box, r.item);
+    }
+    // A refill shows "none" everywhere without running a slot: the indices stay.
+    w.fill_scalar_field_combos();
+    for (const row& r : rows) {
+        EXPECT_EQ(r.box->currentIndex(), 0);
+        EXPECT_EQ(r.index, r.item - 4);
+    }
+    // The selection is re-applied from the indices alone.
+    for (const row& r : rows) r.at_vertices.assign(3, 7.0);
+    w.apply_scalar_field_selection();
+    for (const row& r : rows) {
+        ASSERT_EQ(r.at_vertices.size(), static_cast<std::size_t>(mesh.n_vertices));
+        EXPECT_NEAR(r.at_vertices[0], r.field(mesh.theta(0)), 1e-6);
+    }
+    // An index past the surface's columns selects nothing.
+    shell.fold2_sf3_index = 9;
+    w.apply_scalar_field_selection();
+    EXPECT_EQ(shell.fold2_sf3_index, -1);
+    EXPECT_EQ(shell.fold2_sf3_at_vertices, std::vector<double>(mesh.n_vertices, 0.0));
+}
+
+TEST_F(WindowTest, CheckBoxesSetFlagsMasksAndSayIt)
+{
+    struct flag_row {
+        QCheckBox* box;
+        bool& flag;
+    };
+    const flag_row flags[] = {{w.ui.checkBox_vm, w.intersection_test_vm},
+                              {w.ui.checkBox_inner, w.intersection_test_inner},
+                              {w.ui.checkBox_outer, w.intersection_test_outer},
+                              {w.ui.checkBox_HiRes, w.show_hi_resolution}};
+    for (const flag_row& f : flags) {
+        SCOPED_TRACE(f.box->objectName().toStdString());
+        const bool was = f.box->isChecked();
+        f.box->setChecked(!was);
+        EXPECT_EQ(f.flag, !was);
+        f.box->setChecked(was);
+        EXPECT_EQ(f.flag, was);
+        // Partly checked counts as unchecked.
+        w.on_checkBox_vm_stateChanged(Qt::PartiallyChecked);
+        EXPECT_FALSE(w.intersection_test_vm);
+        w.on_checkBox_vm_stateChanged(w.ui.checkBox_vm->checkState());
+    }
+    EXPECT_EQ(report_text(), "");
+
+    w.ui.checkBox_C_o_model->setChecked(!w.ui.checkBox_C_o_model->isChecked());
+    w.ui.checkBox_C_o_model->setChecked(true);
+    clear_report();
+    w.ui.checkBox_C_o_model->setChecked(false);
+    EXPECT_EQ(shell.use_undeformed_c0, 0);
+    w.ui.checkBox_C_o_model->setChecked(true);
+    EXPECT_EQ(shell.use_undeformed_c0, 1);
+    EXPECT_EQ(report_text(), joined({"Preferred curvature is set to zero (flat)\n\n",
+                                     "Preferred curvature is set to that of the undeformed geometry\n\n"}));
+
+    clear_report();
+    w.ui.checkBox_symmetry->setChecked(true);
+    const std::size_t n = static_cast<std::size_t>((w.current_lmax + 1) * (w.current_lmax + 1));
+    ASSERT_EQ(w.symmetry_mask_x.size(), n);
+    EXPECT_FALSE(w.symmetry_mask_x[0] || w.symmetry_mask_y[0] || w.symmetry_mask_z[0]);
+    EXPECT_EQ(report_text(), "Mirror symmetry plane enforcement is in effect.\nSome coefficients "
+                             "have been affected.\nOpimization routine considers reduced set "
+                             "only.\n\n");
+    w.ui.checkBox_symmetry_vfi->setChecked(true);
+    clear_report();
+    w.ui.checkBox_symmetry->setChecked(false);
+    EXPECT_EQ(report_text(), "Note: opimization will consider the full coefficient set.\n\n");
+    EXPECT_EQ(w.symmetry_mask_x, std::vector<bool>(n, true));
+    EXPECT_EQ(w.symmetry_mask_y, std::vector<bool>(n, true));
+    EXPECT_EQ(w.symmetry_mask_z, std::vector<bool>(n, true));
+    EXPECT_FALSE(w.ui.checkBox_symmetry_vfi->isChecked());
+}
+
+// ---- views, rotations, status ---------------------------------------------------------
+
+TEST_F(WindowTest, ViewButtonsSwitchModes)
+{
+    w.on_pushButton_section_clicked();
+    EXPECT_EQ(w.view_mode, 0);
+    w.on_pushButton_curvature_clicked();
+    EXPECT_EQ(w.view_mode, 3);
+    // Without a selected field the active-region button does nothing at all.
+    w.on_pushButton_active_region_view_clicked();
+    EXPECT_EQ(w.view_mode, 3);
+    EXPECT_EQ(report_text(), "");
+
+    select(w.ui.comboBox_sf2_2, 4);
+    for (int from : {3, 0, 1}) {
+        w.view_mode = from;
+        w.on_pushButton_active_region_view_clicked();
+        EXPECT_EQ(w.view_mode, 2) << from;
+    }
+    clear_report();
+    w.on_pushButton_active_region_view_clicked();
+    EXPECT_EQ(w.view_mode, 1);
+    std::ostringstream s;
+    s << "\nActive region area fraction (Fold 1):" << shell.fold1_area_fraction
+      << "\n\nActive region area fraction (Fold 2):" << shell.fold2_area_fraction;
+    EXPECT_EQ(report_text(), s.str());
+    w.on_pushButton_mid_plane_clicked();
+    EXPECT_EQ(w.view_mode, 1);
+
+    const bool axes = w.show_axes, cube = w.show_cube_axes;
+    w.on_pushButton_axis_toggle_clicked();
+    w.on_pushButton_cube_axis_toggle_clicked();
+    EXPECT_EQ(w.show_axes, !axes);
+    EXPECT_EQ(w.show_cube_axes, !cube);
+    w.on_pushButton_constraint_surface_clicked();
+    EXPECT_TRUE(w.show_constraint_surface);
+    EXPECT_EQ(w.constraint_actor->GetVisibility(), 1);
+    w.on_pushButton_constraint_surface_clicked();
+    EXPECT_FALSE(w.show_constraint_surface);
+    EXPECT_EQ(w.constraint_actor->GetVisibility(), 0);
+    w.on_pushButton_axis_toggle_clicked();
+    w.on_pushButton_cube_axis_toggle_clicked();
+    w.on_pushButton_reset_view_clicked();
+}
+
+TEST_F(WindowTest, FourQuarterTurnsGiveTheShapeBack)
+{
+    struct row {
+        void (Plicora::*slot)();
+        const char* text;
+    };
+    const row rows[] = {
+        {&Plicora::on_pushButton_rot_x_clicked, "Rotating current shape only around x-axis by pi/2 "},
+        {&Plicora::on_pushButton_rot_y_clicked, "Rotating current shape only around y-axis by pi/2 "},
+        {&Plicora::on_pushButton_rot_z_clicked, "Rotating current shape only around z-axis by pi/2 "},
+    };
+    const Eigen::MatrixXd x0 = shell.midplane_surface->xc, y0 = shell.midplane_surface->yc,
+                          z0 = shell.midplane_surface->zc;
+    const Eigen::MatrixXd undeformed = shell.undeformed_surface->xc;
+    const Eigen::MatrixXd fields = shell.expression_field_surface->xc;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.text);
+        clear_report();
+        (w.*r.slot)();
+        EXPECT_GT((shell.midplane_surface->xc - x0).norm() + (shell.midplane_surface->zc - z0).norm(), 1);
+        EXPECT_EQ(shell.midplane_surface->xc.rows(), x0.rows());
+        // A quarter turn keeps the ellipsoid's volume.
+        shell.midplane_surface->compute_geometry();
+        EXPECT_NEAR(shell.midplane_surface->volume, 4.0 / 3.0 * M_PI * axis_x * axis_y * axis_z, 50);
+        for (int i = 0; i < 3; ++i) (w.*r.slot)();
+        EXPECT_LT((shell.midplane_surface->xc - x0).norm(), 1e-9);
+        EXPECT_LT((shell.midplane_surface->yc - y0).norm(), 1e-9);
+        EXPECT_LT((shell.midplane_surface->zc - z0).norm(), 1e-9);
+        EXPECT_EQ(report_text(), joined({r.text, r.text, r.text, r.text}));
+    }
+    EXPECT_EQ(shell.undeformed_surface->xc, undeformed);
+    EXPECT_EQ(shell.expression_field_surface->xc, fields);
+}
+
+TEST_F(WindowTest, SetUndeformedCopiesTheWorkingShape)
+{
+    w.on_pushButton_rot_z_clicked();
+    clear_report();
+    w.on_pushButton_set_undef_clicked();
+    EXPECT_EQ(report_text(), "Setting the undeformed shape to current one");
+    EXPECT_EQ(shell.undeformed_surface->xc, shell.midplane_surface->xc);
+    EXPECT_EQ(shell.undeformed_surface->yc, shell.midplane_surface->yc);
+    EXPECT_EQ(shell.undeformed_surface->zc, shell.midplane_surface->zc);
+    EXPECT_FALSE(shell.undeformed_surface->dirty);
+}
+
+TEST_F(WindowTest, StatusWithAndWithoutItsEnergyBlock)
+{
+    std::ostringstream parameters;
+    shell.print_report(parameters, shell);
+    w.on_pushButton_status_clicked();
+    EXPECT_EQ(report_text(), parameters.str());
+    // One box on "none": still the parameter report alone.
+    select(w.ui.comboBox_sf1, 1);
+    select(w.ui.comboBox_sf2, 2);
+    clear_report();
+    w.on_pushButton_status_clicked();
+    EXPECT_EQ(report_text(), parameters.str());
+
+    select(w.ui.comboBox_sf3, 3);
+    const int own_mesh = shell.midplane_surface->mesh->mesh_id;
+    clear_report();
+    w.on_pushButton_status_clicked();
+    const std::string text = report_text();
+    EXPECT_EQ(text.rfind(parameters.str(), 0), 0u);
+    std::ostringstream block;
+    block << "\nActive region area fraction:" << shell.fold1_area_fraction << "\n"
+          << "Volume enclosed by outer surface\t" << shell.outer_volume << "\n"
+          << "Area of outer surface\t" << shell.outer_area << "\n"
+          << "Volume enclosed by inner surface\t\t" << shell.inner_volume << "\n"
+          << "Area of inner surface\t" << shell.inner_area << "\n"
+          << "Shear and stretch: " << shell.stretch_energy << "\tBending: "
+          << shell.bending_energy << "\nTotal energy:\n";
+    EXPECT_NE(text.find(block.str(), parameters.str().size()), std::string::npos) << text;
+    // The reference is the working shape itself: no energy.
+    EXPECT_NE(text.find("Total energy:\n0\n"), std::string::npos) << text;
+    // Back on its own mesh, with positions and offsets made on it.
+    sh_surface& working = *shell.midplane_surface;
+    EXPECT_EQ(working.mesh->mesh_id, own_mesh);
+    EXPECT_EQ(shell.inner_surface_points.size(), static_cast<std::size_t>(working.mesh->n_vertices));
+    EXPECT_EQ(shell.outer_surface_points.size(), static_cast<std::size_t>(working.mesh->n_vertices));
+    EXPECT_EQ(working.mesh->points.size(), static_cast<std::size_t>(working.mesh->n_vertices));
+    EXPECT_NEAR(working.mesh->volume, 4.0 / 3.0 * M_PI * axis_x * axis_y * axis_z, 0.05 * working.mesh->volume);
+
+    w.on_pushButton_clear_clicked();
+    EXPECT_EQ(report_text(), "");
+    w.report("first");
+    EXPECT_EQ(w.ui.textBrowser_report->document()->blockCount(), 1);
+}
+
+// ---- import, load, save ---------------------------------------------------------------
+
+TEST_F(WindowTest, ImportResetsTheModelAroundTheFile)
+{
+    select(w.ui.comboBox_sf1, 4);
+    select(w.ui.comboBox_sf2_2, 5);
+    w.on_pushButton_rot_x_clicked();
+    clear_report();
+    import_quietly(shape_path);
+    EXPECT_EQ(w.windowTitle().toStdString(), shape_path);
+    const std::string expected_report =
+        joined({"Importing shp3 data from disk.\nFile: " + shape_path + "\n please wait ..... ",
+                "\nConfiguring gene expression pattern ..... ",
+                "\nConfiguring undeformed geometry ..... ", "\nConfiguring working geometry ..... ",
+                "\nConfiguring shell object ..... ", "\nConfiguring display parameters ..... ",
+                "\nDone!\n"});
+    EXPECT_EQ(report_text(), expected_report);
+    for (std::int32_t i : {shell.fold1_sf1_index, shell.fold1_sf2_index, shell.fold1_sf3_index,
+                           shell.fold2_sf1_index, shell.fold2_sf2_index, shell.fold2_sf3_index})
+        EXPECT_EQ(i, -1);
+    EXPECT_EQ(w.ui.comboBox_sf1->currentIndex(), 0);
+    EXPECT_EQ(w.ui.comboBox_sf2_2->currentIndex(), 0);
+    for (sh_surface* s : {shell.midplane_surface.get(), shell.undeformed_surface.get(),
+                          shell.expression_field_surface.get()}) {
+        EXPECT_EQ(s->xc(0), 0.0);  // centred
+        EXPECT_EQ(s->yc(0), 0.0);
+        EXPECT_EQ(s->zc(0), 0.0);
+        EXPECT_EQ(s->xc.rows(), (s->basis->L_max + 1) * (s->basis->L_max + 1));
+    }
+    EXPECT_EQ(shell.expression_field_surface->field_coefficients.cols(), 2);
+    EXPECT_EQ(shell.undeformed_surface->xc, shell.midplane_surface->xc);
+    // The file's size is kept.
+    EXPECT_NEAR(shell.midplane_surface->volume, 4.0 / 3.0 * M_PI * axis_x * axis_y * axis_z, 1.0);
+    EXPECT_NEAR(w.inverse_degree_one_max, std::sqrt(3.0) / axis_y, 1e-6);
+    EXPECT_TRUE(g_message_boxes.isEmpty());
+}
+
+struct model_snapshot {
+    Eigen::MatrixXd mid, undeformed, fields, field_columns;
+    QString title;
+    QStringList items;
+    int box_index;
+    std::vector<std::int32_t> indices;
+};
+
+model_snapshot snapshot(Plicora& w)
+{
+    shell_object& s = *w.shell;
+    QStringList items;
+    for (int i = 0; i < w.ui.comboBox_sf3_2->count(); ++i) items << w.ui.comboBox_sf3_2->itemText(i);
+    return {s.midplane_surface->xc, s.undeformed_surface->yc, s.expression_field_surface->zc,
+            s.expression_field_surface->field_coefficients, w.windowTitle(), items,
+            w.ui.comboBox_sf1->currentIndex(),
+            {s.fold1_sf1_index, s.fold1_sf2_index, s.fold1_sf3_index, s.fold2_sf1_index,
+             s.fold2_sf2_index, s.fold2_sf3_index}};
+}
+
+void expect_unchanged(const model_snapshot& a, const model_snapshot& b)
+{
+    EXPECT_EQ(a.mid, b.mid);
+    EXPECT_EQ(a.undeformed, b.undeformed);
+    EXPECT_EQ(a.fields, b.fields);
+    EXPECT_EQ(a.field_columns, b.field_columns);
+    EXPECT_EQ(a.title, b.title);
+    EXPECT_EQ(a.items, b.items);
+    EXPECT_EQ(a.box_index, b.box_index);
+    EXPECT_EQ(a.indices, b.indices);
+}
+
+TEST_F(WindowTest, MalformedFilesChangeNothing)
+{
+    select(w.ui.comboBox_sf1, 5);
+    for (const malformed_file& m : malformed_files()) {
+        SCOPED_TRACE(m.name);
+        const std::string path = dir.file("bad.shp3");
+        write_text(path, m.text);
+        const model_snapshot before = snapshot(w);
+        g_message_boxes.clear();
+        clear_report();
+        import_quietly(path);
+        QTest::qWait(60);
+        expect_unchanged(before, snapshot(w));
+        EXPECT_EQ(report_text().find("Done!"), std::string::npos);
+        ASSERT_EQ(g_message_boxes.size(), 1);
+        EXPECT_TRUE(g_message_boxes[0].contains(QString::fromStdString(path)));
+        // The starting-shape load refuses it the same way.
+        g_message_boxes.clear();
+        testing::internal::CaptureStdout();
+        w.load_starting_shape(path);
+        testing::internal::GetCapturedStdout();
+        expect_unchanged(before, snapshot(w));
+        EXPECT_EQ(g_message_boxes.size(), 1);
+    }
+    // A directory and a missing file, too.
+    for (const std::string& path : {dir.path(), dir.file("absent.shp3")}) {
+        const model_snapshot before = snapshot(w);
+        g_message_boxes.clear();
+        import_quietly(path);
+        expect_unchanged(before, snapshot(w));
+        EXPECT_EQ(g_message_boxes.size(), 1);
+    }
+}
+
+TEST_F(WindowTest, SaveAndImportAgain)
+{
+    const std::string saved = dir.file("saved.shp3");
+    ASSERT_LT(w.current_glmax, w.current_lmax);  // the Lite edition: 16 against 22
+    const int L = w.current_lmax;
+    w.on_pushButton_rot_y_clicked();
+    const Eigen::MatrixXd x = shell.midplane_surface->xc;
+    ASSERT_TRUE(w.save_shape(saved));
+    // The field degree was raised to the working one and stays so.
+    EXPECT_EQ(w.current_glmax, L);
+    EXPECT_EQ(shell.expression_field_surface->basis->L_max, L);
+    EXPECT_EQ(shell.midplane_surface->field_coefficients.size(), 0);
+    const std::string text = read_text(saved);
+    EXPECT_EQ(text.rfind("n_shapes = 1\nL_max = " + std::to_string(L) +
+                             "\nn_components = 5\nx\ty\tz\tband\tcap\n\n",
+                         0),
+              0u)
+        << text.substr(0, 80);
+
+    clear_report();
+    import_quietly(saved);
+    EXPECT_EQ(w.windowTitle().toStdString(), saved);
+    for (Eigen::Index k = 0; k < x.rows(); ++k)
+        EXPECT_NEAR(shell.midplane_surface->xc(k), x(k), 1e-6 * (1 + std::abs(x(k)))) << k;
+    EXPECT_EQ(w.ui.comboBox_sf1->itemText(5), "cap\n");
+    select(w.ui.comboBox_sf1, 4);
+    EXPECT_NEAR(shell.fold1_sf1_at_vertices[7], band_at(w.field_display_mesh->theta(7)), 1e-6);
+    edit(w.ui.lineEdit_gLmax, "16");
+}
+
+TEST_F(WindowTest, SaveTakesNamesAndColumnsFromOneSurface)
+{
+    // A starting shape with one field of another name.
+    const std::string start = dir.file("start.shp3");
+    write_text(start, "n_shapes = 1\nL_max = 1\nn_components = 4\nx\ty\tz\tother\n"
+                      "0 0 0 1\n10 0 0 2\n0 -10 0 3\n0 0 -10 4\n");
+    testing::internal::CaptureStdout();
+    w.load_starting_shape(start);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(shell.midplane_surface->xc(0), 0.0);
+    EXPECT_EQ(w.windowTitle().toStdString(), shape_path);  // the title stays
+    EXPECT_EQ(w.ui.comboBox_sf1->count(), 6);
+    const std::string saved = dir.file("mixed.shp3");
+    ASSERT_TRUE(w.save_shape(saved));
+    const std::string text = read_text(saved);
+    EXPECT_NE(text.find("n_components = 5\nx\ty\tz\tband\tcap\n"), std::string::npos);
+    EXPECT_EQ(shell.midplane_surface->component_names.back(), "other\n");
+    edit(w.ui.lineEdit_gLmax, "16");
+
+    // A failed write leaves the old file and says so.
+    write_text(saved, "old content");
+    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+    g_message_boxes.clear();
+    EXPECT_FALSE(w.save_shape(saved));
+    chmod(dir.path().c_str(), 0755);
+    QTest::qWait(60);
+    if (geteuid() != 0) {
+        EXPECT_EQ(read_text(saved), "old content");
+        EXPECT_EQ(g_message_boxes.size(), 1);
+    }
+}
+
+TEST_F(WindowTest, NonAsciiPathOpensTheRightFile)
+{
+    const std::string path = dir.file("Embryo-\xc3\xa4\xc3\xb6.shp3");  // UTF-8 letters
+    write_text(path, banded_ellipsoid_text());
+    import_quietly(path);
+    EXPECT_TRUE(g_message_boxes.isEmpty());
+    EXPECT_EQ(w.windowTitle(), QString::fromUtf8(path.c_str()));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromUtf8(path.c_str()))});
+    EXPECT_EQ(w.dropped_file_path(&mime), path);
+}
+
+TEST_F(WindowTest, FileDialogsOfTheButtonsAndMenus)
+{
+    // A cancelled dialog of the undeformed shape still releases the symmetry.
+    w.ui.checkBox_symmetry->setChecked(true);
+    g_file_dialog_answer.clear();
+    g_file_dialogs.clear();
+    const model_snapshot before = snapshot(w);
+    clear_report();
+    w.ui.pushButton_load_undeformed->click();
+    expect_unchanged(before, snapshot(w));
+    EXPECT_FALSE(w.ui.checkBox_symmetry->isChecked());
+    EXPECT_EQ(report_text(), "Note: opimization will consider the full coefficient set.\n\n");
+    // The other dialogs end their action without a word.
+    clear_report();
+    w.ui.pushButton_load_starting->click();
+    w.ui.actionSave_shp3->trigger();
+    w.ui.actionExport_obj->trigger();
+    EXPECT_EQ(report_text(), "");
+    EXPECT_EQ(g_file_dialogs, QStringList({"Open shape file ...", "Open starting shape file ...",
+                                           "Save shape to file ...", ""}));
+    expect_unchanged(before, snapshot(w));
+
+    // A chosen file is imported.
+    const std::string other = dir.file("chosen.shp3");
+    write_text(other, banded_ellipsoid_text());
+    g_file_dialog_answer = QString::fromStdString(other);
+    testing::internal::CaptureStdout();
+    w.ui.pushButton_load_undeformed->click();
+    testing::internal::GetCapturedStdout();
+    g_file_dialog_answer.clear();
+    EXPECT_EQ(w.windowTitle().toStdString(), other);
+    EXPECT_EQ(w.shape_file_path, other);
+}
+
+TEST_F(WindowTest, ExitEndsTheEventLoopWithZero)
+{
+    QTimer::singleShot(0, [this] { w.ui.actionExit_application->trigger(); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(w.isVisible());
+}
+
+// ---- drag and drop --------------------------------------------------------------------
+
+TEST_F(WindowTest, DropsImportTheFirstLocalFile)
+{
+    const std::string other = dir.file("second.shp3");
+    write_text(other, banded_ellipsoid_text());
+    struct row {
+        const char* what;
+        QList<QUrl> urls;
+        std::string imported;  // empty: refused
+    };
+    const row rows[] = {
+        {"one local file", {QUrl::fromLocalFile(QString::fromStdString(other))}, other},
+        {"several files",
+         {QUrl("https://example.org/a.shp3"), QUrl::fromLocalFile(QString::fromStdString(shape_path)),
+          QUrl::fromLocalFile(QString::fromStdString(other))},
+         shape_path},
+        {"a web address only", {QUrl("https://example.org/a.shp3")}, ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        w.setWindowTitle("before");
+        QMimeData mime;
+        mime.setUrls(r.urls);
+        // Dropped on a field or the report, the events still reach the window.
+        for (QWidget* pane : {static_cast<QWidget*>(w.ui.lineEdit_young),
+                              w.ui.textBrowser_report->viewport()}) {
+            QDragEnterEvent enter(pane->rect().center(), Qt::CopyAction, &mime, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QApplication::sendEvent(pane, &enter);
+            EXPECT_EQ(enter.isAccepted(), !r.imported.empty());
+        }
+        EXPECT_EQ(w.dropped_file_path(&mime), r.imported);
+        if (r.imported.empty()) continue;
+        QWidget* target = w.ui.lineEdit_young;
+        const QPoint at = target->rect().center();
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        testing::internal::CaptureStdout();
+        QApplication::sendEvent(target, &drop);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(w.windowTitle().toStdString(), r.imported);
+        EXPECT_EQ(w.shape_file_path, r.imported);
+    }
+    QMimeData text_only;
+    text_only.setText("/tmp/a.shp3");
+    EXPECT_EQ(w.dropped_file_path(&text_only), "");
+    EXPECT_EQ(w.dropped_file_path(nullptr), "");
+}
+
+// ---- OBJ export -----------------------------------------------------------------------
+
+struct obj_counts {
+    int vertices = 0, faces = 0;
+    bool comma = false;
+    std::string mtllib;
+};
+
+obj_counts count_obj(const std::string& path)
+{
+    obj_counts c;
+    std::istringstream in(read_text(path));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("v ", 0) == 0) {
+            ++c.vertices;
+            if (line.find(',') != std::string::npos) c.comma = true;
+        }
+        if (line.rfind("f ", 0) == 0) ++c.faces;
+        if (line.rfind("mtllib ", 0) == 0) c.mtllib = line.substr(7);
+    }
+    return c;
+}
+
+TEST_F(WindowTest, ObjExportOfTheMidPlaneAndTheSection)
+{
+    w.on_pushButton_mid_plane_clicked();
+    ASSERT_TRUE(w.export_obj(dir.file("mid.obj")));  // ".obj" not doubled
+    obj_counts mid = count_obj(dir.file("mid.obj"));
+    EXPECT_EQ(mid.vertices, w.display_mesh->n_vertices);
+    EXPECT_EQ(mid.faces, w.display_mesh->n_faces);
+    EXPECT_EQ(mid.mtllib, "mid.mtl");
+    EXPECT_FALSE(read_text(dir.file("mid.mtl")).empty());
+
+    w.on_pushButton_section_clicked();
+    // A shape turned after the last section view: the export cuts it afresh.
+    w.view_mode = 1;
+    w.on_pushButton_rot_x_clicked();
+    w.view_mode = 0;
+    ASSERT_TRUE(w.export_obj(dir.file("cut")));
+    const obj_counts cut = count_obj(dir.file("cut.obj"));
+    const int expected_vertices = static_cast<int>(shell.inner_surface_points.size() +
+                                                   shell.outer_surface_points.size() +
+                                                   shell.section_rim_points.size());
+    const int expected_faces = static_cast<int>(2 * shell.section_triangles.size() +
+                                                shell.section_rim_quads.size());
+    EXPECT_EQ(cut.vertices, expected_vertices);
+    EXPECT_EQ(cut.faces, expected_faces);
+    EXPECT_FALSE(cut.comma);
+    w.on_pushButton_mid_plane_clicked();
+
+    // Nowhere to write: said, nothing left behind.
+    g_message_boxes.clear();
+    EXPECT_FALSE(w.export_obj("/nonexistent-dir/scene"));
+    QTest::qWait(60);
+    EXPECT_EQ(g_message_boxes.size(), 1);
+}
+
+TEST_F(WindowTest, ObjNumbersKeepTheDecimalPointUnderAGermanLocale)
+{
+    const char* made = std::setlocale(LC_ALL, "de_DE.UTF-8");
+    if (!made) {
+        const std::string command =
+            "localedef -i de_DE -f UTF-8 " + dir.file("de_DE.UTF-8") + " >/dev/null 2>&1";
+        if (std::system(command.c_str()) == 0) {
+            setenv("LOCPATH", dir.path().c_str(), 1);
+            made = std::setlocale(LC_ALL, "de_DE.UTF-8");
+        }
+    }
+    if (!made) GTEST_SKIP() << "no locale with a decimal comma here";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    EXPECT_STREQ(probe, "0,5");
+    w.on_pushButton_mid_plane_clicked();
+    const bool exported = w.export_obj(dir.file("de"));
+    std::setlocale(LC_ALL, "C");
+    unsetenv("LOCPATH");
+    std::system(("rm -rf " + dir.file("de_DE.UTF-8")).c_str());
+    ASSERT_TRUE(exported);
+    const obj_counts c = count_obj(dir.file("de.obj"));
+    EXPECT_EQ(c.vertices, w.display_mesh->n_vertices);
+    EXPECT_FALSE(c.comma);
+    EXPECT_EQ(read_text(dir.file("de.mtl")).find(','), std::string::npos);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat());
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    watch_dialogs();
+    testing::internal::CaptureStdout();
+    auto window = std::make_unique<Plicora>();
+    testing::internal::GetCapturedStdout();
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get())) return 1;
+    g_window = window.get();
+    const int result = RUN_ALL_TESTS();
+    g_window = nullptr;
+    return result;
+}
