@@ -21,7 +21,10 @@
 
 #include <nlopt.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,7 @@ class vtkScalarBarActor;
 class shell_object;
 class sh_surface;
 class spherical_mesh;
+using mesh_point = std::array<double, 3>;  // as in geometry/spherical_mesh.h
 
 class Plicora : public QMainWindow {
     Q_OBJECT
@@ -234,6 +238,25 @@ public:
     // Helpers of each concern, beside the members above.
 
     // ---- start-up (startup.cpp) --------------------------------------------
+    // The six per-vertex field vectors of the shell, Fold 1 sf1..sf3 then Fold 2.
+    std::vector<std::vector<double>*> fold_vertex_vectors();
+    // Axes length from the working surface's degree-1 coefficients.
+    void update_axes_length();
+    // One 0-based triangle per face of the mesh.
+    static void fill_face_cells(const spherical_mesh& mesh, vtkCellArray* cells);
+    // Says in the report pane when a mesh has no neighbour records.
+    void report_missing_neighbour_file(const spherical_mesh& mesh);
+    // Replaces a display mesh by a new one of degree L with the same mesh id.
+    void replace_display_mesh(spherical_mesh*& mesh, int L);
+    // Ends every view: toggled actors, the view's actors, camera reset, render.
+    void finish_view(std::initializer_list<vtkActor*> actors, vtkActor* bounds_actor);
+    // Curvature colours of a run display on mesh, into polydata, and render.
+    void show_curvature_colours(spherical_mesh& mesh, vtkPolyData* polydata);
+    // Double-precision points from a list, into polydata.
+    static void set_points(vtkPolyData* polydata, const std::vector<mesh_point>& points,
+                           std::size_t count);
+    // Outer points of the high-resolution run display, kept between calls.
+    std::vector<mesh_point> run_display_points;
 
     // ---- parameter slots (parameter_slots.cpp) -----------------------------
 
