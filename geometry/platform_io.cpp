@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,13 +41,22 @@ c_numeric_scope::~c_numeric_scope()
     if (previous) uselocale(previous);
 }
 
-bool parse_float_c(const char* text, float& value)
+namespace {
+
+// The number must cover the whole text: a NUL byte inside it ends strto*'s
+// scan, so it is checked against the text's own length.
+bool covers(const std::string& text, const char* end)
 {
-    if (!text || !*text) return false;
+    return !text.empty() && end == text.c_str() + text.size();
+}
+
+}  // namespace
+
+bool parse_float_c(const std::string& text, float& value)
+{
     char* end = nullptr;
-    errno = 0;
-    const float v = strtof_l(text, &end, c_numeric_locale());
-    if (end == text || *end != '\0') return false;
+    const float v = strtof_l(text.c_str(), &end, c_numeric_locale());
+    if (!covers(text, end)) return false;
     // "inf", "nan" and overflow to ±HUGE_VALF are refused; underflow to a
     // denormal or zero is kept.
     if (!std::isfinite(v)) return false;
@@ -54,16 +64,144 @@ bool parse_float_c(const char* text, float& value)
     return true;
 }
 
-bool parse_int_c(const char* text, int& value)
+bool parse_double_c(const std::string& text, double& value)
 {
-    if (!text || !*text) return false;
+    char* end = nullptr;
+    const double v = strtod_l(text.c_str(), &end, c_numeric_locale());
+    if (!covers(text, end)) return false;
+    value = v;
+    return true;
+}
+
+bool parse_int64_c(const std::string& text, std::int64_t& value)
+{
     char* end = nullptr;
     errno = 0;
-    const long v = strtol_l(text, &end, 10, c_numeric_locale());
-    if (end == text || *end != '\0' || errno == ERANGE) return false;
-    if (v < INT_MIN || v > INT_MAX) return false;
+    const long long v = strtoll_l(text.c_str(), &end, 10, c_numeric_locale());
+    if (!covers(text, end) || errno == ERANGE) return false;
+    value = static_cast<std::int64_t>(v);
+    return true;
+}
+
+bool parse_int_c(const std::string& text, int& value)
+{
+    std::int64_t v = 0;
+    if (!parse_int64_c(text, v) || v < INT_MIN || v > INT_MAX) return false;
     value = static_cast<int>(v);
     return true;
+}
+
+namespace {
+
+const char* kind_of(mode_t mode)
+{
+    if (S_ISDIR(mode)) return "the path is a directory";
+    if (S_ISFIFO(mode)) return "the path is a pipe, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "the path is a device, not a regular file";
+    if (S_ISSOCK(mode)) return "the path is a socket, not a regular file";
+    return "the path is not a regular file";
+}
+
+}  // namespace
+
+FILE* open_regular_file(const char* path, std::string& reason)
+{
+    if (!path || !*path) {
+        reason = "no file name given";
+        return nullptr;
+    }
+    // Looked at before opening, so that no device is opened at all; checked
+    // again on the open descriptor in case the path changed meanwhile.
+    struct stat info;
+    if (stat(path, &info) != 0) {
+        reason = std::string("cannot open the file for reading (") + std::strerror(errno) + ")";
+        return nullptr;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        reason = kind_of(info.st_mode);
+        return nullptr;
+    }
+    // O_NONBLOCK: opening a pipe put in place since the check returns at once.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        reason = std::string("cannot open the file for reading (") + std::strerror(errno) + ")";
+        return nullptr;
+    }
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        reason = kind_of(info.st_mode);
+        close(fd);
+        return nullptr;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FILE* file = fdopen(fd, "r");
+    if (!file) {
+        reason = std::string("cannot open the file for reading (") + std::strerror(errno) + ")";
+        close(fd);
+    }
+    return file;
+}
+
+bool read_regular_file(const char* path, std::int64_t max_bytes, std::string& content,
+                       std::string& reason)
+{
+    FILE* file = open_regular_file(path, reason);
+    if (!file) return false;
+    struct closer {
+        FILE* f;
+        ~closer() { std::fclose(f); }
+    } close_at_return{file};
+
+    const std::string too_large = "the file is larger than " + std::to_string(max_bytes) +
+                                  " bytes, more than its contents can need";
+    struct stat info;
+    if (fstat(fileno(file), &info) == 0 && info.st_size > max_bytes) {
+        reason = too_large;
+        return false;
+    }
+    try {
+        content.clear();
+        char buf[65536];
+        std::size_t got;
+        // The size is checked again as the file is read: it may be growing.
+        while ((got = std::fread(buf, 1, sizeof buf, file)) > 0) {
+            if (static_cast<std::int64_t>(content.size() + got) > max_bytes) {
+                reason = too_large;
+                return false;
+            }
+            content.append(buf, got);
+        }
+    } catch (const std::bad_alloc&) {
+        reason = "not enough memory to read the file";
+        return false;
+    }
+    if (std::ferror(file)) {
+        reason = std::string("the file cannot be read (") + std::strerror(errno) + ")";
+        return false;
+    }
+    return true;
+}
+
+regular_input_file::regular_input_file(const char* path) : input(&reader)
+{
+    file = open_regular_file(path, reason);
+    reader.source = file;
+    if (!file) input.setstate(std::ios::failbit);
+}
+
+regular_input_file::~regular_input_file()
+{
+    if (file) std::fclose(file);
+}
+
+regular_input_file::buffer::int_type regular_input_file::buffer::underflow()
+{
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    if (!source) return traits_type::eof();
+    const std::size_t got = std::fread(data, 1, sizeof data, source);
+    if (got == 0) return traits_type::eof();
+    setg(data, data, data + got);
+    return traits_type::to_int_type(*gptr());
 }
 
 namespace {

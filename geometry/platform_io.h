@@ -6,7 +6,10 @@
 // process locale is (Qt adopts the environment's locale at start-up).
 
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
+#include <istream>
+#include <streambuf>
 #include <string>
 
 #include <locale.h>
@@ -35,12 +38,58 @@ private:
 
 // Parses the whole of text as a single-precision number in the "C" locale,
 // as the scanf conversion %e into a float does.  False when text is empty,
-// holds anything after the number, or is not finite ("inf", "nan", overflow).
-bool parse_float_c(const char* text, float& value);
+// holds anything after the number (a NUL byte included), or is not finite
+// ("inf", "nan", overflow).
+bool parse_float_c(const std::string& text, float& value);
 
-// Parses the whole of text as a decimal int (optional sign).  False when text
-// is empty, holds anything else or does not fit.
-bool parse_int_c(const char* text, int& value);
+// The same in double precision; "inf" and "nan" are accepted.
+bool parse_double_c(const std::string& text, double& value);
+
+// Parses the whole of text as a decimal integer (optional sign).  False when
+// text is empty, holds anything else or does not fit.
+bool parse_int_c(const std::string& text, int& value);
+bool parse_int64_c(const std::string& text, std::int64_t& value);
+
+// Opens path for reading only if it is a regular file; a FIFO, device,
+// directory or socket is refused at once, without waiting for a writer.
+// Null on failure, with reason set.
+FILE* open_regular_file(const char* path, std::string& reason);
+
+// The whole of a regular file of at most max_bytes bytes into content; false
+// with reason set otherwise (content is then unspecified).
+bool read_regular_file(const char* path, std::int64_t max_bytes, std::string& content,
+                       std::string& reason);
+
+// An input stream on a regular file opened as by open_regular_file.
+class regular_input_file {
+public:
+    explicit regular_input_file(const char* path);
+    ~regular_input_file();
+    regular_input_file(const regular_input_file&) = delete;
+    regular_input_file& operator=(const regular_input_file&) = delete;
+
+    bool is_open() const { return file != nullptr; }
+    const std::string& error() const { return reason; }
+    // Fails at once when the file is not open.
+    std::istream& stream() { return input; }
+
+private:
+    class buffer : public std::streambuf {
+    public:
+        FILE* source = nullptr;
+
+    protected:
+        int_type underflow() override;
+
+    private:
+        char data[1 << 16];
+    };
+
+    FILE* file = nullptr;
+    std::string reason;
+    buffer reader;
+    std::istream input;
+};
 
 // Directory of the running program (from /proc/self/exe), without the
 // trailing slash; empty when it cannot be found.

@@ -6,19 +6,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "geometry/numeric_toolbox.h"
 #include "geometry/platform_io.h"
+#include "geometry/resolution_limits.h"
 
 namespace {
 
-// Limits that keep a typing error in a header from asking for huge memory.
-// The system's own degrees stay far below the first; the second bounds the
-// scalar-field matrix at about 40 MB at degree 70.
-constexpr int max_file_lmax = 1000;
-constexpr int max_components = 1000;
+// The names line is read whole up to this length; 1000 names of 1000
+// characters fit.
+constexpr std::size_t max_names_line_length = std::size_t(1) << 20;
 // No number written by "%e" comes near this; longer tokens are not numbers.
 constexpr std::size_t max_number_length = 128;
 
@@ -67,8 +67,9 @@ public:
             if (get() != static_cast<unsigned char>(*literal)) return false;
         return true;
     }
-    // A run of non-space characters, at most limit of them kept; false at the
-    // end of the file.  too_long tells whether characters were dropped.
+    // A run of non-space characters (any other byte, NUL included, belongs to
+    // it); false at the end of the file.  Reading stops after limit
+    // characters, with too_long set.
     bool token(std::string& out, std::size_t limit, bool& too_long)
     {
         skip_space();
@@ -76,21 +77,27 @@ public:
         too_long = false;
         if (peek() == EOF) return false;
         while (peek() != EOF && !is_space(peek())) {
-            const int c = get();
-            if (out.size() < limit)
-                out.push_back(static_cast<char>(c));
-            else
+            if (out.size() == limit) {
                 too_long = true;
+                break;
+            }
+            out.push_back(static_cast<char>(get()));
         }
         return true;
     }
-    // Everything up to and including the next line feed (or the end).
-    std::string line()
+    // Everything up to and including the next line feed (or the end), at
+    // most limit characters; too_long when the line goes on.
+    std::string line(std::size_t limit, bool& too_long)
     {
         std::string out;
+        too_long = false;
         int c;
-        while ((c = get()) != EOF) {
-            out.push_back(static_cast<char>(c));
+        while ((c = peek()) != EOF) {
+            if (out.size() == limit) {
+                too_long = true;
+                break;
+            }
+            out.push_back(static_cast<char>(get()));
             if (c == '\n') break;
         }
         return out;
@@ -141,15 +148,18 @@ header_status read_header_line(text_reader& in, const char* label, int& value)
     if (!any_digit || !in.rest_of_line_blank()) return header_status::malformed;
     in.skip_space();
     if (significant == 0) digits.push_back('0');
-    if (too_long || !parse_int_c(digits.c_str(), value)) return header_status::out_of_int_range;
+    if (too_long || !parse_int_c(digits, value)) return header_status::out_of_int_range;
     return header_status::ok;
 }
 
+// Control bytes (a NUL, say) are shown as '?' so that the message stays text.
 std::string quoted_excerpt(const std::string& text)
 {
     const std::size_t shown = 24;
-    if (text.size() <= shown) return "\"" + text + "\"";
-    return "\"" + text.substr(0, shown) + "...\"";
+    std::string excerpt = text.substr(0, shown);
+    for (char& c : excerpt)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return "\"" + excerpt + (text.size() > shown ? "...\"" : "\"");
 }
 
 bool fail_with(std::string* error, const std::string& reason)
@@ -158,13 +168,11 @@ bool fail_with(std::string* error, const std::string& reason)
     return false;
 }
 
-}  // namespace
-
-bool sh_surface::read_shp3(const char* path, std::string* error)
+bool read_shape(sh_surface& surface, const char* path, std::string* error)
 {
-    FILE* file = nullptr;
-    if (!path || fopen_s(&file, path, "r") != 0 || !file)
-        return fail_with(error, "cannot open the file for reading");
+    std::string open_error;
+    FILE* file = open_regular_file(path, open_error);
+    if (!file) return fail_with(error, open_error);
 
     struct closer {
         FILE* f;
@@ -183,9 +191,9 @@ bool sh_surface::read_shp3(const char* path, std::string* error)
     const header_status lmax_status = read_header_line(in, "L_max", file_lmax);
     if (lmax_status == header_status::malformed)
         return fail_with(error, "line 2 is not of the form \"L_max = <number>\"");
-    if (lmax_status != header_status::ok || file_lmax < 0 || file_lmax > max_file_lmax)
+    if (lmax_status != header_status::ok || file_lmax < 0 || file_lmax > max_sh_degree)
         return fail_with(error, "L_max in the file is out of range (0 to " +
-                                    std::to_string(max_file_lmax) + ")");
+                                    std::to_string(max_sh_degree) + ")");
     std::cout << "Found shape with L_max = " << file_lmax << std::endl;
 
     int n_components = 0;
@@ -193,13 +201,17 @@ bool sh_surface::read_shp3(const char* path, std::string* error)
     if (components_status == header_status::malformed)
         return fail_with(error, "line 3 is not of the form \"n_components = <number>\"");
     if (components_status != header_status::ok || n_components < 3 ||
-        n_components > max_components)
+        n_components > 3 + max_scalar_fields)
         return fail_with(error, "n_components in the file is out of range (3 to " +
-                                    std::to_string(max_components) + ")");
+                                    std::to_string(3 + max_scalar_fields) + ")");
 
     // The names line is read whole; a CR before its LF is dropped so that CR LF
     // files read like LF files.  The last name keeps the LF.
-    std::string names_line = in.line();
+    bool names_too_long = false;
+    std::string names_line = in.line(max_names_line_length, names_too_long);
+    if (names_too_long)
+        return fail_with(error, "the names line is longer than " +
+                                    std::to_string(max_names_line_length) + " characters");
     if (names_line.empty()) return fail_with(error, "the names line is missing");
     if (names_line.size() >= 2 && names_line[names_line.size() - 2] == '\r' &&
         names_line.back() == '\n')
@@ -210,13 +222,19 @@ bool sh_surface::read_shp3(const char* path, std::string* error)
     const std::size_t wanted = static_cast<std::size_t>(n_components);
     if (names.size() > wanted) names.resize(wanted);
     static const char* const coordinate_names[3] = {"x", "y", "z"};
+    // The line feed stays at the end of the list, where a save writes it
+    // back as a line end.
+    const bool padded = names.size() < wanted;
+    const bool line_feed = padded && !names.empty() && names.back().back() == '\n';
+    if (line_feed) names.back().pop_back();
     while (names.size() < wanted) {
         const std::size_t i = names.size();
         names.push_back(i < 3 ? std::string(coordinate_names[i])
                               : "field_" + std::to_string(i - 2));
     }
+    if (line_feed) names.back().push_back('\n');
 
-    const int L = basis->L_max;
+    const int L = surface.basis->L_max;
     const Eigen::Index n = static_cast<Eigen::Index>(L + 1) * (L + 1);
     const Eigen::Index n_file = static_cast<Eigen::Index>(file_lmax + 1) * (file_lmax + 1);
     const int n_fields = n_components - 3;
@@ -252,7 +270,7 @@ bool sh_surface::read_shp3(const char* path, std::string* error)
                                             std::to_string(rows_to_read));
             }
             float value = 0.0f;
-            if (too_long || !parse_float_c(token.c_str(), value))
+            if (too_long || !parse_float_c(token, value))
                 return fail_with(error, "line " + std::to_string(in.line_number()) + ": " +
                                             quoted_excerpt(token) + " is not a number");
             const double widened = static_cast<double>(value);
@@ -268,15 +286,26 @@ bool sh_surface::read_shp3(const char* path, std::string* error)
     }
     if (in.failed()) return fail_with(error, "the file cannot be read");
 
-    xc.swap(new_xc);
-    yc.swap(new_yc);
-    zc.swap(new_zc);
-    field_coefficients.swap(new_fields);
-    if (n_fields == 0) field_coefficients.resize(0, 0);
-    component_names.swap(names);
-    dirty = true;
+    surface.xc.swap(new_xc);
+    surface.yc.swap(new_yc);
+    surface.zc.swap(new_zc);
+    surface.field_coefficients.swap(new_fields);
+    if (n_fields == 0) surface.field_coefficients.resize(0, 0);
+    surface.component_names.swap(names);
+    surface.dirty = true;
     if (error) error->clear();
     return true;
+}
+
+}  // namespace
+
+bool sh_surface::read_shp3(const char* path, std::string* error)
+{
+    try {
+        return read_shape(*this, path, error);
+    } catch (const std::bad_alloc&) {
+        return fail_with(error, "not enough memory to read the file");
+    }
 }
 
 bool sh_surface::write_shp3(const char* path, std::string* error) const

@@ -5,9 +5,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <new>
 #include <string>
+
+#include <unistd.h>
 
 #include "geometry/basis_product.h"
 #include "geometry/numeric_toolbox.h"
@@ -138,46 +142,47 @@ void spherical_mesh::evaluate_scalar_field(const Eigen::MatrixXd& c)
 
 namespace {
 
-bool read_whole_file(const std::string& path, std::string& text)
+// The most a neighbour file of a mesh with these counts can need: one count
+// per vertex, and per face corner a ring face and a four-number edge record,
+// each number with room for its digits and a generous run of blanks.
+std::int64_t neighbour_file_limit(int n_vertices, int n_faces)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    text.clear();
-    char buf[65536];
-    std::size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, got);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
+    const std::int64_t numbers = n_vertices + 15 * static_cast<std::int64_t>(n_faces);
+    return 32 * numbers + 4096;
 }
 
-// Reads decimal integers separated by white space.
+bool is_separator(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Reads decimal integers separated by white space.  A token is the whole run
+// of other bytes, so a NUL or any other stray byte makes it invalid.
 class integer_reader {
 public:
-    explicit integer_reader(const std::string& text) : p_(text.c_str()) {}
+    explicit integer_reader(const std::string& text)
+        : p_(text.data()), end_(text.data() + text.size())
+    {
+    }
 
     bool next(long& value)
     {
-        while (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r') ++p_;
-        if (*p_ == '\0') return false;
-        char* end = nullptr;
-        errno = 0;
-        value = std::strtol(p_, &end, 10);
-        if (end == p_ || errno == ERANGE) return false;
-        if (*end != '\0' && *end != ' ' && *end != '\t' && *end != '\n' && *end != '\r')
-            return false;
-        p_ = end;
+        if (at_end()) return false;
+        const char* start = p_;
+        while (p_ < end_ && !is_separator(*p_)) ++p_;
+        if (p_ - start > 20) return false;
+        int v = 0;
+        if (!parse_int_c(std::string(start, p_), v)) return false;
+        value = v;
         return true;
     }
 
     bool at_end()
     {
-        while (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r') ++p_;
-        return *p_ == '\0';
+        while (p_ < end_ && is_separator(*p_)) ++p_;
+        return p_ == end_;
     }
 
 private:
     const char* p_;
+    const char* end_;
 };
 
 struct face_view {
@@ -293,11 +298,20 @@ void spherical_mesh::init_curvature()
     const face_view faces{face_a, face_b, face_c};
     std::vector<std::string> rejected;
     for (const std::string& path : candidates) {
-        std::string text;
-        if (!read_whole_file(path, text)) continue;
+        std::string text, reason;
         std::vector<vertex_ring> rings;
-        std::string reason;
-        if (parse_neighbour_records(text, n, f, faces, rings, reason)) {
+        bool parsed = false;
+        try {
+            if (!read_regular_file(path.c_str(), neighbour_file_limit(n, f), text, reason)) {
+                // An absent file is looked for in the next place without comment.
+                if (access(path.c_str(), F_OK) != 0) continue;
+            } else {
+                parsed = parse_neighbour_records(text, n, f, faces, rings, reason);
+            }
+        } catch (const std::bad_alloc&) {
+            reason = "not enough memory to read it";
+        }
+        if (parsed) {
             for (const std::string& r : rejected)
                 std::cout << "Ignored neighbour file " << r << std::endl;
             vertex_rings = std::move(rings);

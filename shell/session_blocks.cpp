@@ -2,16 +2,18 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
+#include <locale>
+#include <memory>
+#include <new>
 #include <sstream>
 #include <vector>
 
 #include <Eigen/Dense>
 
 #include "geometry/platform_io.h"
+#include "geometry/resolution_limits.h"
 #include "geometry/sh_basis.h"
 #include "geometry/sh_surface.h"
 #include "geometry/spherical_mesh.h"
@@ -22,13 +24,24 @@ namespace {
 using Eigen::Index;
 using Eigen::MatrixXd;
 
-// Largest basis table (rows × columns) a block may ask for; the largest the
-// program itself uses is 3600 × 5041.
-constexpr double max_table_elements = 1e8;
-// Vertex counts of the built-in meshes, ids 1..6.
-constexpr int mesh_vertex_counts[6] = {162, 642, 900, 2562, 10000, 10242};
-constexpr int max_field_columns = 100000;
-constexpr int max_component_names = 100000;
+// Longest token taken as one item: numbers and labels, then component names
+// (a shape file's names line may hold one of up to a megabyte).
+constexpr std::size_t max_item_length = 256;
+constexpr std::size_t max_name_length = std::size_t(1) << 20;
+
+// The writers put numbers in the classic locale whatever the stream's own, so
+// that the reader (which parses them so) gets them back.
+class classic_numbers {
+public:
+    explicit classic_numbers(std::ostream& os) : os_(os), previous_(os.imbue(std::locale::classic())) {}
+    ~classic_numbers() { os_.imbue(previous_); }
+    classic_numbers(const classic_numbers&) = delete;
+    classic_numbers& operator=(const classic_numbers&) = delete;
+
+private:
+    std::ostream& os_;
+    std::locale previous_;
+};
 
 // ---- writing -------------------------------------------------------------------
 
@@ -67,8 +80,30 @@ struct block_reader {
         return false;
     }
 
-    bool token(std::string& t, const char* what) {
-        if (!(is >> t)) return fail(std::string("missing ") + what);
+    // The whole run of non-blank bytes, read no further than limit bytes.
+    bool token(std::string& t, const char* what, std::size_t limit = max_item_length) {
+        t.clear();
+        std::streambuf* buffer = is.rdbuf();
+        if (!is.good() || !buffer) {
+            is.setstate(std::ios::failbit);
+            return fail(std::string("missing ") + what);
+        }
+        using traits = std::char_traits<char>;
+        traits::int_type c = buffer->sgetc();
+        while (!traits::eq_int_type(c, traits::eof()) && is_blank(traits::to_char_type(c)))
+            c = buffer->snextc();
+        if (traits::eq_int_type(c, traits::eof())) {
+            is.setstate(std::ios::eofbit | std::ios::failbit);
+            return fail(std::string("missing ") + what);
+        }
+        while (!traits::eq_int_type(c, traits::eof()) && !is_blank(traits::to_char_type(c))) {
+            if (t.size() == limit)
+                return fail(std::string(what) + " longer than " + std::to_string(limit) +
+                            " characters");
+            t.push_back(traits::to_char_type(c));
+            c = buffer->snextc();
+        }
+        if (traits::eq_int_type(c, traits::eof())) is.setstate(std::ios::eofbit);
         return true;
     }
 
@@ -77,14 +112,20 @@ struct block_reader {
         return token(skipped, what);
     }
 
+    // A control byte (a NUL, say) is shown as '?' so that the message stays text.
+    bool not_a(const char* kind, const char* what, const std::string& t) {
+        std::string shown = t.substr(0, 40);
+        for (char& c : shown)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+        return fail(std::string("not ") + kind + " for " + what + ": \"" + shown + "\"");
+    }
+
     bool integer(long long& v, const char* what) {
         std::string t;
         if (!token(t, what)) return false;
-        errno = 0;
-        char* end = nullptr;
-        v = std::strtoll(t.c_str(), &end, 10);
-        if (end == t.c_str() || *end != '\0' || errno == ERANGE)
-            return fail(std::string("not an integer for ") + what + ": \"" + t + "\"");
+        std::int64_t x = 0;
+        if (!parse_int64_c(t, x)) return not_a("an integer", what, t);
+        v = x;
         return true;
     }
 
@@ -101,10 +142,7 @@ struct block_reader {
     bool real(double& v, const char* what) {
         std::string t;
         if (!token(t, what)) return false;
-        char* end = nullptr;
-        v = strtod_l(t.c_str(), &end, c_numeric_locale());
-        if (end == t.c_str() || *end != '\0')
-            return fail(std::string("not a number for ") + what + ": \"" + t + "\"");
+        if (!parse_double_c(t, v)) return not_a("a number", what, t);
         return true;
     }
 
@@ -164,22 +202,18 @@ struct surface_block {
     std::vector<std::string> component_names;
 };
 
+// Degree and grid within the caps, before anything is built from them.
 bool parse_basis(block_reader& in, basis_block& b) {
     if (!in.int32(b.gdim, "gdim") || !in.int32(b.L_max, "basis L_max")) return false;
-    if (b.gdim < 1) return in.fail(describe("grid dimension below 1", b.gdim, 1));
-    if (b.L_max < 1) return in.fail(describe("basis degree below 1", b.L_max, 1));
-    const double elements = double(b.gdim) * b.gdim * (double(b.L_max) + 1) * (b.L_max + 1);
-    if (elements > max_table_elements) return in.fail("basis too large for this program");
+    const std::string refusal = basis_resolution_refusal(b.L_max, b.gdim);
+    if (!refusal.empty()) return in.fail("basis: " + refusal);
     return true;
 }
 
 bool parse_mesh(block_reader& in, mesh_block& m) {
     if (!in.int32(m.mesh_id, "mesh id") || !in.int32(m.L_max, "mesh L_max")) return false;
-    if (m.mesh_id < 1 || m.mesh_id > 6) return in.fail(outside("mesh id", m.mesh_id, 1, 6));
-    if (m.L_max < 1) return in.fail(describe("mesh degree below 1", m.L_max, 1));
-    const double elements =
-        double(mesh_vertex_counts[m.mesh_id - 1]) * (double(m.L_max) + 1) * (m.L_max + 1);
-    if (elements > max_table_elements) return in.fail("mesh basis too large for this program");
+    const std::string refusal = mesh_resolution_refusal(m.L_max, m.mesh_id);
+    if (!refusal.empty()) return in.fail("mesh: " + refusal);
     return true;
 }
 
@@ -196,6 +230,9 @@ bool parse_surface(block_reader& in, surface_block& s) {
     if (!parse_mesh(in, s.mesh)) return false;
     if (s.mesh.L_max != s.basis.L_max)
         return in.fail(describe("mesh degree", s.mesh.L_max, s.basis.L_max));
+    const std::string refusal =
+        surface_resolution_refusal(s.basis.L_max, s.basis.gdim, s.mesh.mesh_id);
+    if (!refusal.empty()) return in.fail("surface: " + refusal);
     const int n = (s.basis.L_max + 1) * (s.basis.L_max + 1);
     if (!parse_coefficients(in, s.xc, n, "xc") || !parse_coefficients(in, s.yc, n, "yc") ||
         !parse_coefficients(in, s.zc, n, "zc"))
@@ -207,7 +244,8 @@ bool parse_surface(block_reader& in, surface_block& s) {
         s.field_coefficients.resize(0, 0);
     } else {
         if (rows != n) return in.fail(describe("rows of the scalar-field coefficients", rows, n));
-        if (cols > max_field_columns) return in.fail("too many scalar-field columns");
+        if (cols > max_scalar_fields)
+            return in.fail(outside("scalar-field column count", cols, 0, max_scalar_fields));
         if (!in.values(s.field_coefficients, rows, cols, "scalar-field coefficients"))
             return false;
         if (cols == 0) s.field_coefficients.resize(0, 0);
@@ -217,20 +255,22 @@ bool parse_surface(block_reader& in, surface_block& s) {
     if (!in.integer(count, "component name count")) return false;
     const long long expected = 3 + s.field_coefficients.cols();
     if (count != expected) return in.fail(describe("component name count", count, expected));
-    if (count > max_component_names) return in.fail("too many component names");
     s.component_names.resize(static_cast<std::size_t>(count));
     for (std::string& name : s.component_names)
-        if (!in.token(name, "component name")) return false;
+        if (!in.token(name, "component name", max_name_length)) return false;
     return true;
 }
 
-void apply_basis(const basis_block& b, sh_basis& basis) {
+bool basis_matches(const basis_block& b, const sh_basis& basis) {
     // Rebuilding from unchanged sizes would give the same record.
     const Index points = static_cast<Index>(b.gdim) * b.gdim;
     const Index functions = static_cast<Index>(b.L_max + 1) * (b.L_max + 1);
-    if (basis.gdim == b.gdim && basis.L_max == b.L_max && basis.Y.rows() == points &&
-        basis.Y.cols() == functions)
-        return;
+    return basis.gdim == b.gdim && basis.L_max == b.L_max && basis.Y.rows() == points &&
+           basis.Y.cols() == functions;
+}
+
+void apply_basis(const basis_block& b, sh_basis& basis) {
+    if (basis_matches(b, basis)) return;
     basis.gdim = b.gdim;
     basis.L_max = b.L_max;
     basis.build();
@@ -241,19 +281,43 @@ void apply_mesh(const mesh_block& m, spherical_mesh& mesh) {
     mesh.compute_geometry();
 }
 
-void apply_surface(const surface_block& s, sh_surface& surface) {
-    apply_basis(s.basis, *surface.basis);
-    apply_mesh(s.mesh, *surface.mesh);
-    surface.xc = s.xc;
-    surface.yc = s.yc;
-    surface.zc = s.zc;
-    surface.field_coefficients = s.field_coefficients;
-    surface.component_names = s.component_names;
+// The tables a surface block needs, built beside the surface so that running
+// out of memory leaves the surface as it was: the basis only when its sizes
+// change, the mesh always (its neighbour file is read again and its positions
+// start at zero).
+struct built_surface {
+    std::unique_ptr<sh_basis> basis;
+    std::unique_ptr<spherical_mesh> mesh;
+};
+
+built_surface build_surface(const surface_block& s, const sh_surface& surface) {
+    built_surface built;
+    if (!basis_matches(s.basis, *surface.basis))
+        built.basis = std::make_unique<sh_basis>(s.basis.L_max, s.basis.gdim);
+    built.mesh = std::make_unique<spherical_mesh>(s.mesh.L_max, s.mesh.mesh_id);
+    built.mesh->compute_geometry();
+    return built;
+}
+
+// Nothing here allocates; built then holds what the surface had.
+void install_surface(surface_block& s, built_surface& built, sh_surface& surface) {
+    if (built.basis) surface.basis.swap(built.basis);
+    surface.mesh.swap(built.mesh);
+    surface.xc.swap(s.xc);
+    surface.yc.swap(s.yc);
+    surface.zc.swap(s.zc);
+    surface.field_coefficients.swap(s.field_coefficients);
+    surface.component_names.swap(s.component_names);
+}
+
+void recompute_surface(sh_surface& surface) {
     surface.allocate_grid();
     surface.dirty = true;
     surface.update_mesh();
     surface.compute_geometry();
 }
+
+const char* const out_of_memory = "not enough memory for the block's tables";
 
 void report_failure(std::istream& is, block_reader& in, std::string* error) {
     is.setstate(std::ios::failbit);
@@ -315,11 +379,45 @@ bool parse_shell(block_reader& in, shell_block& b) {
     return true;
 }
 
+// The parameters and the thickness field; nothing here allocates.
+void install_shell_values(shell_block& b, shell_object& shell) {
+    double* fold1_members[19] = {
+        &shell.young_modulus,          &shell.fold1_young_modulus,    &shell.poisson_ratio,
+        &shell.fold1_poisson_ratio,    &shell.bulk_modulus,           &shell.fold1_bulk_modulus,
+        &shell.bending_modulus,        &shell.fold1_bending_modulus,  &shell.lame_lambda,
+        &shell.fold1_lame_lambda,      &shell.shear_modulus,          &shell.fold1_shear_modulus,
+        &shell.fold1_stiffness_factor, &shell.fold1_target_curvature, &shell.fold1_threshold,
+        &shell.fold1_sf1_exponent,     &shell.fold1_sf2_exponent,     &shell.fold1_sf3_exponent,
+        &shell.constraint_spacing};
+    for (int k = 0; k < 19; ++k) *fold1_members[k] = b.fold1_values[k];
+    shell.expression_lmax = b.fold1_ints[0];
+    shell.fold1_sf1_index = b.fold1_ints[1];
+    shell.fold1_sf2_index = b.fold1_ints[2];
+    shell.fold1_sf3_index = b.fold1_ints[3];
+
+    if (b.version > legacy_version_limit) {
+        double* fold2_members[12] = {
+            &shell.fold2_young_modulus,    &shell.fold2_poisson_ratio,
+            &shell.fold2_bulk_modulus,     &shell.fold2_bending_modulus,
+            &shell.fold2_lame_lambda,      &shell.fold2_shear_modulus,
+            &shell.fold2_stiffness_factor, &shell.fold2_target_curvature,
+            &shell.fold2_threshold,        &shell.fold2_sf1_exponent,
+            &shell.fold2_sf2_exponent,     &shell.fold2_sf3_exponent};
+        for (int k = 0; k < 12; ++k) *fold2_members[k] = b.fold2_values[k];
+        shell.fold2_sf1_index = b.fold2_ints[0];
+        shell.fold2_sf2_index = b.fold2_ints[1];
+        shell.fold2_sf3_index = b.fold2_ints[2];
+    }
+
+    shell.thickness_field.swap(b.thickness);
+}
+
 }  // namespace
 
 // ---- basis and mesh blocks ----------------------------------------------------------
 
 std::ostream& write_sh_basis_block(std::ostream& os, const sh_basis& basis) {
+    const classic_numbers numbers(os);
     os << basis.gdim << std::endl;
     os << basis.L_max << std::endl;
     return os;
@@ -328,15 +426,17 @@ std::ostream& write_sh_basis_block(std::ostream& os, const sh_basis& basis) {
 std::istream& read_sh_basis_block(std::istream& is, sh_basis& basis, std::string* error) {
     block_reader in(is);
     basis_block b;
-    if (!parse_basis(in, b)) {
-        report_failure(is, in, error);
-        return is;
+    try {
+        if (parse_basis(in, b)) apply_basis(b, basis);
+    } catch (const std::bad_alloc&) {
+        in.fail(out_of_memory);
     }
-    apply_basis(b, basis);
+    if (!in.error.empty()) report_failure(is, in, error);
     return is;
 }
 
 std::ostream& write_spherical_mesh_block(std::ostream& os, const spherical_mesh& mesh) {
+    const classic_numbers numbers(os);
     os << mesh.mesh_id << std::endl;
     os << mesh.L_max << std::endl;
     return os;
@@ -346,17 +446,19 @@ std::istream& read_spherical_mesh_block(std::istream& is, spherical_mesh& mesh,
                                         std::string* error) {
     block_reader in(is);
     mesh_block m;
-    if (!parse_mesh(in, m)) {
-        report_failure(is, in, error);
-        return is;
+    try {
+        if (parse_mesh(in, m)) apply_mesh(m, mesh);
+    } catch (const std::bad_alloc&) {
+        in.fail(out_of_memory);
     }
-    apply_mesh(m, mesh);
+    if (!in.error.empty()) report_failure(is, in, error);
     return is;
 }
 
 // ---- surface block --------------------------------------------------------------------
 
 std::ostream& write_sh_surface_block(std::ostream& os, const sh_surface& surface) {
+    const classic_numbers numbers(os);
     write_sh_basis_block(os, *surface.basis);
     os << std::endl;
     write_spherical_mesh_block(os, *surface.mesh);
@@ -372,18 +474,26 @@ std::ostream& write_sh_surface_block(std::ostream& os, const sh_surface& surface
 
 std::istream& read_sh_surface_block(std::istream& is, sh_surface& surface, std::string* error) {
     block_reader in(is);
-    surface_block s;
-    if (!parse_surface(in, s)) {
-        report_failure(is, in, error);
-        return is;
+    bool installed = false;
+    try {
+        surface_block s;
+        if (parse_surface(in, s)) {
+            built_surface built = build_surface(s, surface);
+            install_surface(s, built, surface);
+            installed = true;
+            recompute_surface(surface);
+        }
+    } catch (const std::bad_alloc&) {
+        in.fail(installed ? "not enough memory to recompute the surface read" : out_of_memory);
     }
-    apply_surface(s, surface);
+    if (!in.error.empty()) report_failure(is, in, error);
     return is;
 }
 
 // ---- shell block ------------------------------------------------------------------------
 
 std::ostream& write_shell_object_block(std::ostream& os, const shell_object& shell) {
+    const classic_numbers numbers(os);
     os << "version" << std::endl;
     os << shell.version << std::endl;
     os << "midplane_surface>>>>>>>>>>>>>>>>>>>" << std::endl;
@@ -429,47 +539,30 @@ std::ostream& write_shell_object_block(std::ostream& os, const shell_object& she
 
 std::istream& read_shell_object_block(std::istream& is, shell_object& shell, std::string* error) {
     block_reader in(is);
-    shell_block b;
-    if (!parse_shell(in, b)) {
-        report_failure(is, in, error);
-        return is;
+    bool installed = false;
+    try {
+        auto b = std::make_unique<shell_block>();
+        if (parse_shell(in, *b)) {
+            built_surface midplane = build_surface(b->midplane, *shell.midplane_surface);
+            built_surface undeformed = build_surface(b->undeformed, *shell.undeformed_surface);
+            built_surface expression =
+                build_surface(b->expression, *shell.expression_field_surface);
+            install_surface(b->midplane, midplane, *shell.midplane_surface);
+            install_surface(b->undeformed, undeformed, *shell.undeformed_surface);
+            install_surface(b->expression, expression, *shell.expression_field_surface);
+            install_shell_values(*b, shell);
+            installed = true;
+            recompute_surface(*shell.midplane_surface);
+            recompute_surface(*shell.undeformed_surface);
+            recompute_surface(*shell.expression_field_surface);
+            shell.update_offset_surfaces();
+            shell.update_active_region();
+        }
+    } catch (const std::bad_alloc&) {
+        in.fail(installed ? "not enough memory to recompute the shell read" : out_of_memory);
     }
-
-    apply_surface(b.midplane, *shell.midplane_surface);
-    apply_surface(b.undeformed, *shell.undeformed_surface);
-    apply_surface(b.expression, *shell.expression_field_surface);
-
-    double* fold1_members[19] = {
-        &shell.young_modulus,          &shell.fold1_young_modulus,    &shell.poisson_ratio,
-        &shell.fold1_poisson_ratio,    &shell.bulk_modulus,           &shell.fold1_bulk_modulus,
-        &shell.bending_modulus,        &shell.fold1_bending_modulus,  &shell.lame_lambda,
-        &shell.fold1_lame_lambda,      &shell.shear_modulus,          &shell.fold1_shear_modulus,
-        &shell.fold1_stiffness_factor, &shell.fold1_target_curvature, &shell.fold1_threshold,
-        &shell.fold1_sf1_exponent,     &shell.fold1_sf2_exponent,     &shell.fold1_sf3_exponent,
-        &shell.constraint_spacing};
-    for (int k = 0; k < 19; ++k) *fold1_members[k] = b.fold1_values[k];
-    shell.expression_lmax = b.fold1_ints[0];
-    shell.fold1_sf1_index = b.fold1_ints[1];
-    shell.fold1_sf2_index = b.fold1_ints[2];
-    shell.fold1_sf3_index = b.fold1_ints[3];
-
-    if (b.version > legacy_version_limit) {
-        double* fold2_members[12] = {
-            &shell.fold2_young_modulus,    &shell.fold2_poisson_ratio,
-            &shell.fold2_bulk_modulus,     &shell.fold2_bending_modulus,
-            &shell.fold2_lame_lambda,      &shell.fold2_shear_modulus,
-            &shell.fold2_stiffness_factor, &shell.fold2_target_curvature,
-            &shell.fold2_threshold,        &shell.fold2_sf1_exponent,
-            &shell.fold2_sf2_exponent,     &shell.fold2_sf3_exponent};
-        for (int k = 0; k < 12; ++k) *fold2_members[k] = b.fold2_values[k];
-        shell.fold2_sf1_index = b.fold2_ints[0];
-        shell.fold2_sf2_index = b.fold2_ints[1];
-        shell.fold2_sf3_index = b.fold2_ints[2];
-    }
-
-    shell.thickness_field = b.thickness;
-
-    shell.update_offset_surfaces();
-    shell.update_active_region();
+    if (!in.error.empty()) report_failure(is, in, error);
     return is;
 }
+
+

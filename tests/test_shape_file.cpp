@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "geometry/sh_surface.h"
+#include "hostile_file_support.h"
 
 namespace {
 
@@ -474,7 +475,9 @@ TEST(shape_file_read, malformed_files_are_refused_or_read_as_ruled)
         {"infinity", header + "n_components = 3\nx\ty\tz\n1 2 3\n4 5 -inf\n7 8 9\n1 2 3\n",
          false, "not a number", {}},
         {"fewer names than n_components", header + "n_components = 5\nx\ty\tz\tg\n" + four_rows(5),
-         true, "", {"x", "y", "z", "g\n", "field_2"}},
+         true, "", {"x", "y", "z", "g", "field_2\n"}},
+        {"fewer names than the coordinates", header + "n_components = 3\nx\ty\n" + four_rows(3),
+         true, "", {"x", "y", "z\n"}},
         {"more names than n_components", header + "n_components = 4\nx\ty\tz\tg\th\n" + four_rows(4),
          true, "", {"x", "y", "z", "g"}},
         {"names but n_components = 3", header + "n_components = 3\nx\ty\tz\tg\n" + four_rows(3),
@@ -562,6 +565,87 @@ TEST(shape_file_read, higher_degree_file_is_read_only_as_far_as_needed)
     EXPECT_EQ(s.xc(3), 4.5);
 }
 
+// Files made to be hostile: each is refused at once with its reason, never
+// blocks or reads without bound, and leaves the surface as it was.
+TEST(shape_file_read, hostile_files_are_refused_at_once)
+{
+    scratch_dir dir;
+    const std::string header = "n_shapes = 1\nL_max = 1\n";
+    const std::string fifo = dir.file("pipe.shp3");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", dir.file("zero.shp3").c_str()), 0);
+    ASSERT_EQ(mkdir(dir.file("folder.shp3").c_str(), 0755), 0);
+    const std::string nul_value = header + "n_components = 3\nx\ty\tz\n1.5" + std::string(1, '\0') +
+                                  "zz 2 3\n" + four_rows(3);
+    struct hostile_case {
+        const char* label;
+        std::string path;
+        std::string text;  // written to path when not empty
+        const char* reason_part;
+    };
+    const std::vector<hostile_case> cases = {
+        {"the zero device", "/dev/zero", "", "device"},
+        {"a link to the zero device", dir.file("zero.shp3"), "", "device"},
+        {"a directory", dir.file("folder.shp3"), "", "directory"},
+        {"a FIFO", fifo, "", "pipe"},
+        {"NUL inside a number", dir.file("nul.shp3"), nul_value, "\"1.5?zz\" is not a number"},
+        {"NUL after a header number", dir.file("nul_header.shp3"),
+         "n_shapes = 1\nL_max = 1" + std::string(1, '\0') + "\nn_components = 3\n", "line 2"},
+        {"degree at the int limit", dir.file("int_max.shp3"),
+         "n_shapes = 1\nL_max = 2147483647\nn_components = 3\nx\ty\tz\n", "out of range (0 to 120)"},
+        {"degree beyond the cap", dir.file("deg121.shp3"),
+         "n_shapes = 1\nL_max = 121\nn_components = 3\nx\ty\tz\n", "out of range"},
+        {"fields beyond the cap", dir.file("fields.shp3"),
+         header + "n_components = 1004\nx\ty\tz\n", "out of range (3 to 1003)"},
+        {"names line without end", dir.file("names.shp3"),
+         header + "n_components = 4\nx\ty\tz\t" + std::string((1 << 20) + 10, 'g'), "longer than"},
+        {"endless number", dir.file("number.shp3"),
+         header + "n_components = 3\nx\ty\tz\n" + std::string(1 << 20, '1'), "not a number"},
+    };
+    for (const hostile_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (!c.text.empty()) write_text(c.path, c.text);
+        sh_surface s(1, grid, surface_mesh);
+        fill_with_fields(s);
+        s.compute_geometry();
+        const surface_state before(s);
+        std::string error;
+        bool ok = true;
+        testing::internal::CaptureStdout();
+        const bool blocked = hostile_files::read_blocked_on_fifo(
+            fifo, [&] { ok = s.read_shp3(c.path.c_str(), &error); });
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(blocked);
+        EXPECT_FALSE(ok);
+        EXPECT_NE(error.find(c.reason_part), std::string::npos) << "reason: " << error;
+        EXPECT_EQ(error.find('\0'), std::string::npos);
+        EXPECT_TRUE(before.same_as(s));
+    }
+}
+
+// Names padded up to n_components: what a save writes reads back the same.
+TEST(shape_file_round_trip, short_names_line_survives_save_and_read)
+{
+    scratch_dir dir;
+    write_text(dir.file("short.shp3"),
+               "n_shapes = 1\nL_max = 1\nn_components = 5\nx\ty\tz\tg\n" + four_rows(5));
+    sh_surface first(1, grid, surface_mesh);
+    testing::internal::CaptureStdout();
+    std::string error;
+    ASSERT_TRUE(first.read_shp3(dir.file("short.shp3").c_str(), &error)) << error;
+    ASSERT_TRUE(first.write_shp3(dir.file("saved.shp3").c_str(), &error)) << error;
+    sh_surface second(1, grid, surface_mesh);
+    ASSERT_TRUE(second.read_shp3(dir.file("saved.shp3").c_str(), &error)) << error;
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(read_text(dir.file("saved.shp3")).find("x\ty\tz\tg\tfield_2\n\n1.5"),
+              std::string::npos);
+    EXPECT_EQ(second.component_names, first.component_names);
+    EXPECT_TRUE(same_bits(second.xc, first.xc));
+    EXPECT_TRUE(same_bits(second.zc, first.zc));
+    EXPECT_TRUE(same_bits(second.field_coefficients, first.field_coefficients));
+    EXPECT_EQ(second.field_coefficients(3, 1), 4.5);
+}
+
 // ---- locale ----------------------------------------------------------------------------------
 
 // Builds a locale with a decimal comma into a scratch directory (none is
@@ -614,6 +698,23 @@ TEST(shape_file_locale, decimal_point_whatever_the_locale)
     EXPECT_EQ(text.find(','), std::string::npos);
     EXPECT_EQ(r.xc(0), 0.25);
     EXPECT_EQ(r.xc(1), through_file(1.0 / std::sqrt(3.0)));
+}
+
+// With a decimal comma and digit grouping in force for C and C++ alike, the
+// writer's bytes are those it writes in the C locale.
+TEST(shape_file_locale, bytes_equal_those_of_the_c_locale)
+{
+    scratch_dir dir;
+    sh_surface s(2, grid, surface_mesh);
+    fill_with_fields(s);
+    ASSERT_TRUE(s.write_shp3(dir.file("c.shp3").c_str()));
+    {
+        hostile_files::comma_locale comma(dir.path());
+        if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma can be had here";
+        ASSERT_TRUE(s.write_shp3(dir.file("de.shp3").c_str()));
+    }
+    std::system(("rm -rf " + dir.file("de_DE.UTF-8")).c_str());
+    EXPECT_EQ(read_text(dir.file("de.shp3")), read_text(dir.file("c.shp3")));
 }
 
 // ---- failed writes ------------------------------------------------------------------------

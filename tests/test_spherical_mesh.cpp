@@ -14,8 +14,12 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "geometry/platform_io.h"
 #include "geometry/spherical_mesh.h"
+#include "hostile_file_support.h"
 
 namespace {
 
@@ -556,6 +560,53 @@ TEST_F(neighbour_file_test, MalformedOrMismatchedFilesAreRefused)
     m.tri_file_name = "korvel_damaged_ico2.tri";
     m.init_curvature();
     EXPECT_TRUE(m.curvature_ready);
+}
+
+// Files made to be hostile are refused like missing ones, without blocking
+// and without reading past what the mesh's faces can need.
+TEST_F(neighbour_file_test, HostileFilesAreRefusedAtOnce)
+{
+    const std::string good = read_text(executable_directory() + "/data/ico2.tri");
+    ASSERT_FALSE(good.empty());
+    const std::string nul(1, '\0');
+    const std::size_t first_blank = good.find_first_of(" \t\n");
+    struct hostile {
+        const char* what;
+        const char* name;
+        std::string text;  // written when not empty; the special files are made below
+        const char* reason_part;
+    };
+    const hostile cases[] = {
+        {"a link to the zero device", "korvel_zero.tri", "", "device"},
+        {"a FIFO", "korvel_pipe.tri", "", "pipe"},
+        {"a directory", "korvel_folder.tri", "", "directory"},
+        {"NUL inside a number", "korvel_nul.tri",
+         good.substr(0, first_blank) + nul + "7" + good.substr(first_blank), "non-number"},
+        {"NUL and data after the last vertex", "korvel_tail.tri", good + nul + "garbage",
+         "data after the last vertex"},
+        {"blank runs past the bound", "korvel_padded.tri", good + std::string(1 << 20, ' '),
+         "larger than"},
+    };
+    ASSERT_EQ(symlink("/dev/zero", "korvel_zero.tri"), 0);
+    ASSERT_EQ(mkfifo("korvel_pipe.tri", 0644), 0);
+    ASSERT_EQ(mkdir("korvel_folder.tri", 0755), 0);
+    written_.insert(written_.end(), {"korvel_zero.tri", "korvel_pipe.tri"});
+    for (const hostile& h : cases) {
+        SCOPED_TRACE(h.what);
+        if (!h.text.empty()) write(h.name, h.text);
+        spherical_mesh m(2, 1);
+        m.tri_file_name = h.name;
+        ::testing::internal::CaptureStdout();
+        const bool blocked =
+            hostile_files::read_blocked_on_fifo(dir_ + "/korvel_pipe.tri", [&] { m.init_curvature(); });
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(blocked);
+        EXPECT_FALSE(m.curvature_ready);
+        EXPECT_NE(out.find("Could not initialize curvature information"), std::string::npos);
+        EXPECT_NE(out.find(h.reason_part), std::string::npos) << out;
+        for (const vertex_ring& r : m.vertex_rings) EXPECT_EQ(r.count, 0);
+    }
+    rmdir("korvel_folder.tri");
 }
 
 // The working directory comes first; a bad file there gives way to data/

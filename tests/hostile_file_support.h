@@ -1,0 +1,93 @@
+#ifndef KORVEL_TESTS_HOSTILE_FILE_SUPPORT_H
+#define KORVEL_TESTS_HOSTILE_FILE_SUPPORT_H
+
+// Helpers for the readers' tests against hostile files: a watchdog for
+// reads of a FIFO and a decimal-comma locale set for C and C++ at once.
+
+#include <atomic>
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <locale>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace hostile_files {
+
+// Runs read(), which is given the FIFO at fifo_path.  A reader that waits
+// for a writer is released after two seconds by opening the FIFO for
+// writing, so a regression fails the test instead of hanging it.  True when
+// that was needed.
+template <class Read>
+bool read_blocked_on_fifo(const std::string& fifo_path, Read read)
+{
+    std::atomic<bool> done{false};
+    std::atomic<bool> released{false};
+    std::thread watchdog([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!done && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!done) {
+            // Succeeds only while a reader has the FIFO open.
+            const int fd = open(fifo_path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                released = true;
+                close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    read();
+    done = true;
+    watchdog.join();
+    return released;
+}
+
+// Puts a locale with a decimal comma and digit grouping in force for the C
+// library and as the C++ global locale, built with localedef into dir when
+// the system has none; everything is restored on destruction.
+class comma_locale {
+public:
+    explicit comma_locale(const std::string& dir)
+    {
+        const char* name = "de_DE.UTF-8";
+        if (!std::setlocale(LC_ALL, name)) {
+            const std::string command =
+                "localedef -i de_DE -f UTF-8 " + dir + "/" + name + " >/dev/null 2>&1";
+            if (std::system(command.c_str()) != 0) return;
+            setenv("LOCPATH", dir.c_str(), 1);
+            locpath_set_ = true;
+            if (!std::setlocale(LC_ALL, name)) return;
+        }
+        try {
+            previous_ = std::locale::global(std::locale(name));
+        } catch (const std::runtime_error&) {
+            std::setlocale(LC_ALL, "C");
+            return;
+        }
+        active_ = true;
+    }
+    ~comma_locale()
+    {
+        if (active_) std::locale::global(previous_);
+        std::setlocale(LC_ALL, "C");
+        if (locpath_set_) unsetenv("LOCPATH");
+    }
+    comma_locale(const comma_locale&) = delete;
+    comma_locale& operator=(const comma_locale&) = delete;
+
+    bool active() const { return active_; }
+
+private:
+    bool active_ = false;
+    bool locpath_set_ = false;
+    std::locale previous_;
+};
+
+}  // namespace hostile_files
+
+#endif
