@@ -1,7 +1,249 @@
 #include "plicora.h"
 
-int Plicora::shape_intersects() { return 0; }
-bool Plicora::shell_intersects() { return false; }
-void Plicora::run_cobyla() {}
-void Plicora::run_sbplx() {}
-void Plicora::run_isres() {}
+#include <QCoreApplication>
+
+#include <chrono>
+#include <sstream>
+
+#include "app/nlopt_callbacks.h"
+#include "geometry/sh_surface.h"
+#include "optimization/nlopt_setup.h"
+#include "optimization/objectives.h"
+#include "optimization/parameter_vector.h"
+#include "shell/shell_object.h"
+
+namespace {
+
+intersection_tests tests_of(const Plicora& w)
+{
+    intersection_tests t;
+    t.constraint = w.intersection_test_vm;
+    t.inner = w.intersection_test_inner;
+    t.outer = w.intersection_test_outer;
+    return t;
+}
+
+// The first steps of both objectives: one event pump, the stop flag turned
+// into NLopt's forced stop (this call still runs to its end), the scatter.
+Plicora& begin_evaluation(unsigned n, const double* x, void* data)
+{
+    Plicora& w = *static_cast<Plicora*>(data);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (w.stop_requested && w.optimizer) nlopt_force_stop(w.optimizer);
+    scatter_parameters(n, x, w.free_parameter_index, w.full_parameters, w.parameter_scale,
+                       *w.shell->midplane_surface);
+    return w;
+}
+
+std::string fitting_parameter_count(int n_free, const sh_surface& working)
+{
+    std::ostringstream s;
+    s << "Number of fitting parameters: " << n_free << " of possible " << 3 * working.xc.rows()
+      << "\n";
+    return s.str();
+}
+
+// Fills full_parameters from the working surface at n_rows and gathers the
+// free entries; bounds when asked (ISRES).
+int gather_run_parameters(Plicora& w, int n_rows, std::vector<double>& x0,
+                          std::vector<double>* lower = nullptr,
+                          std::vector<double>* upper = nullptr, double lower_offset = 0.0,
+                          double upper_offset = 0.0)
+{
+    fill_full_parameters(*w.shell->midplane_surface, n_rows, w.parameter_scale_inverse,
+                         w.full_parameters);
+    return gather_free_parameters(w.full_parameters, n_rows, w.symmetry_mask_x,
+                                  w.symmetry_mask_y, w.symmetry_mask_z, w.free_parameter_index,
+                                  x0, lower, upper, lower_offset, upper_offset);
+}
+
+}  // namespace
+
+double shape_energy_objective(unsigned n, const double* x, double* /*grad*/, void* data)
+{
+    Plicora& w = begin_evaluation(n, x, data);
+    const double E = evaluate_shape_energy(*w.shell);
+    const double value = finite_objective(E);
+    w.energy_history.push_back(value);
+    if (value != E) w.report("Energy evaluation not finite");
+    w.redraw_run_if_due();
+    ++w.evaluation_count;
+    return value;
+}
+
+double penalized_energy_objective(unsigned n, const double* x, double* /*grad*/, void* data)
+{
+    Plicora& w = begin_evaluation(n, x, data);
+    penalty_weights weights;
+    weights.volume = w.volume_penalty_weight;
+    weights.intersection = w.intersection_penalty_weight;
+    weights.topology = w.topology_penalty_weight;
+    const penalized_evaluation e = evaluate_penalized_energy(*w.shell, tests_of(w), weights);
+    w.energy_history.push_back(finite_objective(e.energy));
+    std::ostringstream s;
+    s << "Vol. constraint: " << e.volume_penalty << "\tIntersection : " << e.intersection
+      << "\tT: " << e.total_curvature << "\n";
+    if (!e.finite) s << "Energy evaluation not finite\n";
+    w.report(s.str());
+    w.redraw_run_if_due();
+    ++w.evaluation_count;
+    return e.value;
+}
+
+double volume_intersection_constraint(unsigned n, const double* x, double* /*grad*/, void* data)
+{
+    const constraint_data& record = *static_cast<const constraint_data*>(data);
+    Plicora& w = *record.window;
+    scatter_parameters(n, x, w.free_parameter_index, w.full_parameters, w.parameter_scale,
+                       *w.shell->midplane_surface);
+    if (record.kind == 0) return evaluate_volume_constraint(*w.shell, record.V0);
+    if (record.kind == 1) return evaluate_intersection_constraint(*w.shell, tests_of(w));
+    return 0.0;
+}
+
+void Plicora::redraw_run_if_due()
+{
+    if (!redraw_due(evaluation_count, fitting_plot_step)) return;
+    if (show_hi_resolution)
+        show_run_shape_hires();
+    else
+        show_run_shape();
+    plot_energy(energy_history);
+}
+
+void Plicora::optimize_and_finish(const char* method, nlopt_func objective,
+                                  std::vector<double>& x, double best_value)
+{
+    using clock = std::chrono::steady_clock;
+    const clock::time_point t0 = clock::now();
+    const nlopt_result result = nlopt_optimize(optimizer, x.data(), &best_value);
+    std::ostringstream s;
+    if (result < 0) {
+        s << method << " stopped\n";
+        report(s.str());
+        report("NLopt: " + nlopt_reason(result));
+    } else {
+        s << method << " found minimum!" << best_value << "\n";
+        report(s.str());
+    }
+    const double seconds = std::chrono::duration<double>(clock::now() - t0).count();
+    std::ostringstream t;
+    t << "Time spent: " << seconds << " seconds\n";
+    report(t.str());
+    objective(static_cast<unsigned>(x.size()), x.data(), nullptr, this);
+    nlopt_destroy(optimizer);
+    optimizer = nullptr;
+}
+
+void Plicora::run_sbplx()
+{
+    energy_history.clear();
+    evaluation_count = 0;
+    sbplx_settings settings;
+    settings.max_fun = ui.lineEdit_SBPLX_max_fun->text().toInt();
+    settings.gamma_inter = ui.lineEdit_SBPLX_gamma_inter->text().toDouble();
+    settings.dx = ui.lineEdit_SBPLX_dx->text().toDouble();
+    settings.gamma_v = ui.lineEdit_SBPLX_gamma_v->text().toDouble();
+    intersection_penalty_weight = settings.gamma_inter;
+    volume_penalty_weight = settings.gamma_v;
+    energy_history.push_back(shell->energy(0));
+    const int n_rows = (lmax_fit + 1) * (lmax_fit + 1);
+    parameter_scale_inverse.assign(n_rows, 1.0);
+    parameter_scale.assign(n_rows, 1.0);
+    set_lmax(lmax_fit);
+    std::vector<double> x0;
+    const int n_free = gather_run_parameters(*this, n_rows, x0);
+    report(fitting_parameter_count(n_free, *shell->midplane_surface));
+    if (n_free == 0) {
+        report("No free fitting parameter: nothing to fit");
+        return;
+    }
+    optimizer = setup_sbplx(n_free, settings, penalized_energy_objective, this);
+    if (!optimizer) {
+        report("NLopt could not create the SBPLX optimizer");
+        return;
+    }
+    optimize_and_finish("SBPLX", penalized_energy_objective, x0, 0.0);
+}
+
+void Plicora::run_cobyla()
+{
+    energy_history.clear();
+    evaluation_count = 0;
+    cobyla_settings settings;
+    settings.max_fun = ui.lineEdit_COBYLA_max_fun->text().toInt();
+    settings.xtol = ui.lineEdit_COBYLA_xtol->text().toDouble();
+    settings.dx = ui.lineEdit_COBYLA_dx->text().toDouble();
+    settings.vtol = ui.lineEdit_COBYLA_vtol->text().toDouble();
+    energy_history.push_back(shell->energy(0));
+    const double V0 = shell->undeformed_surface->volume;
+    const int n_rows = (lmax_fit + 1) * (lmax_fit + 1);
+    parameter_scale_inverse.assign(n_rows, 1.0);
+    parameter_scale.assign(n_rows, 1.0);
+    set_lmax(lmax_fit);
+    if (ui.checkBox_symmetry->isChecked()) apply_symmetry_masks();
+    std::vector<double> x0;
+    const int n_free = gather_run_parameters(*this, n_rows, x0);
+    report(fitting_parameter_count(n_free, *shell->midplane_surface));
+    if (n_free == 0) {
+        report("No free fitting parameter: nothing to fit");
+        return;
+    }
+    constraint_data volume_record{0, n_rows, V0, this};
+    constraint_data intersection_record{1, n_rows, V0, this};
+    optimizer = setup_cobyla(n_free, settings, shape_energy_objective, this,
+                             volume_intersection_constraint, &volume_record,
+                             &intersection_record);
+    if (!optimizer) {
+        report("NLopt could not create the COBYLA optimizer");
+        return;
+    }
+    const double best = shape_energy_objective(n_free, x0.data(), nullptr, this);
+    optimize_and_finish("COBYLA", shape_energy_objective, x0, best);
+}
+
+void Plicora::run_isres()
+{
+    std::string message = "---------STARTING ISRES OPTIMIZATION-----------\n";
+    energy_history.clear();
+    evaluation_count = 0;
+    isres_settings settings;
+    settings.max_fun = ui.lineEdit_ISRES_max_fun->text().toInt();
+    settings.population = ui.lineEdit_ISRES_pop->text().toInt();
+    settings.vtol = ui.lineEdit_ISRES_vtol->text().toDouble();
+    settings.lower = ui.lineEdit_ISRES_lb->text().toDouble();
+    settings.upper = ui.lineEdit_ISRES_ub->text().toDouble();
+    energy_history.push_back(shell->energy(0));
+    const double V0 = shell->undeformed_surface->volume;
+    const int n_rows = (lmax_fit + 1) * (lmax_fit + 1);
+    parameter_scale_inverse.assign(n_rows, 1.0);
+    parameter_scale.assign(n_rows, 1.0);
+    set_lmax(lmax_fit);
+    if (ui.checkBox_symmetry->isChecked()) apply_symmetry_masks();
+    std::vector<double> x0, lower, upper;
+    const int n_free = gather_run_parameters(*this, n_rows, x0, &lower, &upper, settings.lower,
+                                             settings.upper);
+    report(message + fitting_parameter_count(n_free, *shell->midplane_surface));
+    if (n_free == 0) {
+        report("No free fitting parameter: nothing to fit");
+        return;
+    }
+    constraint_data volume_record{0, n_rows, V0, this};
+    constraint_data intersection_record{1, n_rows, V0, this};
+    optimizer = setup_isres(n_free, settings, lower, upper, shape_energy_objective, this,
+                            volume_intersection_constraint, &volume_record, &intersection_record);
+    if (!optimizer) {
+        report("NLopt could not create the ISRES optimizer");
+        return;
+    }
+    const double best = shape_energy_objective(n_free, x0.data(), nullptr, this);
+    optimize_and_finish("ISRES", shape_energy_objective, x0, best);
+}
+
+int Plicora::shape_intersects() { return ::shape_intersects(*shell, tests_of(*this)); }
+
+bool Plicora::shell_intersects()
+{
+    return shell->outer_hits_constraint_surface() != 0 ||
+           shell->midplane_surface->self_intersects() != 0;
+}

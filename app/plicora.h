@@ -273,6 +273,36 @@ public:
     // ---- session file (session_file.cpp) -----------------------------------
 
     // ---- run control and NLopt runs (run_control.cpp, nlopt_drivers.cpp) ---
+    // While a run is in progress: reports "Optimization in progress: <what>
+    // refused" and returns true; otherwise returns false.  Every action that
+    // would start a second run or change the degree, grid, mesh, shape or
+    // session calls it first.
+    bool refuse_during_run(const char* what);
+    // Set when the window was closed or the program asked to exit during a
+    // run; the run's start slot quits once the run has unwound.
+    bool quit_after_run = false;
+    // Closing during a run raises the stop flag and waits for the run to end.
+    void closeEvent(QCloseEvent* event) override;
+    // Redraw of the run shape and the energy plot when call number
+    // evaluation_count is due.
+    void redraw_run_if_due();
+    // The fitting degree from a tab's field, or -1 (reported) when it does
+    // not convert or lies outside 1 .. the degree cap.
+    int read_fitting_degree(QLineEdit* field, const char* tab);
+    // Preparation shared by the COBYLA and SBPLX starts for fitting degree L:
+    // degree, grid, run mesh, centring, E0 and the status block appended to
+    // message.  Returns the mesh id to restore.
+    int prepare_nlopt_run(int L, std::string& message);
+    // Run mesh, centring, E0 with a full update; the status block completes
+    // message, which is reported and emptied.  Returns the mesh id to restore.
+    int start_on_run_mesh(std::string& message);
+    // Ends a start slot: mesh restored, run flag cleared, quit if asked.
+    void finish_run(int own_mesh_id);
+    // Runs the optimizer set up in `optimizer` from x (left at the result),
+    // reports the outcome and the time, evaluates objective once more at the
+    // result and destroys the optimizer.
+    void optimize_and_finish(const char* method, nlopt_func objective, std::vector<double>& x,
+                             double best_value);
 
     // ---- Monte Carlo and particle swarm (own_optimizers.cpp) ---------------
 };

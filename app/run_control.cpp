@@ -1,10 +1,176 @@
 #include "plicora.h"
 
-void Plicora::on_pushButton_stop_clicked() {}
-void Plicora::on_pushButton_stop_PSO_clicked() {}
-void Plicora::on_pushButton_start_COBYLA_clicked() {}
-void Plicora::on_pushButton_stop_COBYLA_clicked() {}
-void Plicora::on_pushButton_start_SBPLX_clicked() {}
-void Plicora::on_pushButton_stop_SBPLX_clicked() {}
-void Plicora::on_pushButton_start_ISRES_clicked() {}
-void Plicora::on_pushButton_stop_ISRES_clicked() {}
+#include <QCloseEvent>
+#include <QCoreApplication>
+
+#include <sstream>
+
+#include "app/parameter_limits.h"
+#include "geometry/sh_surface.h"
+#include "optimization/run_report.h"
+#include "shell/shell_object.h"
+
+bool Plicora::refuse_during_run(const char* what)
+{
+    if (!run_in_progress) return false;
+    report(std::string("Optimization in progress: ") + what + " refused");
+    return true;
+}
+
+void Plicora::closeEvent(QCloseEvent* event)
+{
+    if (run_in_progress) {
+        // The run still uses the window; it ends at its next evaluation.
+        stop_requested = true;
+        quit_after_run = true;
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+int Plicora::read_fitting_degree(QLineEdit* field, const char* tab)
+{
+    const QString typed = field->text();
+    bool converted = false;
+    const int L = typed.toInt(&converted);
+    if (converted && parameter_accepted(parameter_rule::degree, L)) return L;
+    report(refusal_text(std::string(tab) + " fitting degree", typed.toStdString(),
+                        parameter_rule::degree));
+    return -1;
+}
+
+int Plicora::prepare_nlopt_run(int L, std::string& message)
+{
+    stop_requested = false;
+    lmax_fit = L;
+    sh_surface& working = *shell->midplane_surface;
+    const int degree = working.basis->L_max;
+    if (L < degree)
+        working.truncate_degree(L);
+    else if (L > degree)
+        set_lmax(L);
+    if (current_gdim < gdim_fit) {
+        const int n = gdim_fit;
+        std::ostringstream grid_message;
+        grid_message << "Increasing Gaussian base point mesh to " << n
+                     << "  for accurate fitting. Please wait ..... ";
+        report(grid_message.str());
+        shell->set_gdim(n);
+        current_gdim = n;
+        grid_message << "Done!";
+        report(grid_message.str());
+    }
+    return start_on_run_mesh(message);
+}
+
+int Plicora::start_on_run_mesh(std::string& message)
+{
+    sh_surface& working = *shell->midplane_surface;
+    const int own_mesh_id = working.mesh->mesh_id;
+    working.set_mesh(run_mesh_index);
+    working.center_at_origin();
+    const double E0 = shell->energy(1);
+    std::ostringstream status;
+    write_status_block(status, *shell, E0, false);
+    message += status.str();
+    report(message);
+    message.clear();
+    return own_mesh_id;
+}
+
+void Plicora::finish_run(int own_mesh_id)
+{
+    if (stop_requested) report("Optimization stopped at user's request");
+    shell->midplane_surface->set_mesh(own_mesh_id);
+    if (quit_after_run) {
+        quit_after_run = false;
+        QCoreApplication::exit(0);
+    }
+}
+
+void Plicora::on_pushButton_stop_clicked() { stop_requested = true; }
+void Plicora::on_pushButton_stop_PSO_clicked() { stop_requested = true; }
+void Plicora::on_pushButton_stop_COBYLA_clicked() { stop_requested = true; }
+void Plicora::on_pushButton_stop_SBPLX_clicked() { stop_requested = true; }
+void Plicora::on_pushButton_stop_ISRES_clicked() { stop_requested = true; }
+
+namespace {
+
+std::string banner_and_parameters(const char* banner, shell_object& shell)
+{
+    std::ostringstream s;
+    s << banner << "\n";
+    shell.print_report(s, shell);
+    return s.str();
+}
+
+bool fold_scalar_field_chosen(const shell_object& shell)
+{
+    for (int index : {shell.fold1_sf1_index, shell.fold1_sf2_index, shell.fold1_sf3_index,
+                      shell.fold2_sf1_index, shell.fold2_sf2_index, shell.fold2_sf3_index})
+        if (index >= 0) return true;
+    return false;
+}
+
+}  // namespace
+
+void Plicora::on_pushButton_start_COBYLA_clicked()
+{
+    if (refuse_during_run("COBYLA start")) return;
+    std::string message =
+        banner_and_parameters("--------- STARTING COBYLA OPTIMIZATION --------------", *shell);
+    const int L = read_fitting_degree(ui.lineEdit_COBYLA_Lmax_fit, "COBYLA");
+    if (L < 0) return;
+    run_in_progress = true;
+    const int own_mesh_id = prepare_nlopt_run(L, message);
+    run_cobyla();
+    run_in_progress = false;
+    shell->update_offset_surfaces();
+    on_pushButton_status_clicked();
+    finish_run(own_mesh_id);
+}
+
+void Plicora::on_pushButton_start_SBPLX_clicked()
+{
+    if (refuse_during_run("SBPLX start")) return;
+    std::string message = banner_and_parameters(
+        "--------- STARTING SUBPLEX FITTING PROCEDURE --------------", *shell);
+    if (!fold_scalar_field_chosen(*shell)) return;
+    const int L = read_fitting_degree(ui.lineEdit_SBPLX_Lmax_fit, "SBPLX");
+    if (L < 0) return;
+    run_in_progress = true;
+    const int own_mesh_id = prepare_nlopt_run(L, message);
+    run_sbplx();
+    run_in_progress = false;
+    shell->update_active_region();
+    shell->update_offset_surfaces();
+    on_pushButton_status_clicked();
+    finish_run(own_mesh_id);
+    draw_current_view();
+}
+
+void Plicora::on_pushButton_start_ISRES_clicked()
+{
+    if (refuse_during_run("ISRES start")) return;
+    stop_requested = false;
+    if (ui.comboBox_sf1->currentIndex() <= 0 || ui.comboBox_sf2->currentIndex() <= 0 ||
+        ui.comboBox_sf3->currentIndex() <= 0) {
+        show_message("Please select three scalar fields first.");
+        return;
+    }
+    const int L = read_fitting_degree(ui.lineEdit_ISRES_Lmax_fit, "ISRES");
+    if (L < 0) return;
+    run_in_progress = true;
+    lmax_fit = L;
+    shell->midplane_surface->truncate_degree(L);
+    std::string message =
+        banner_and_parameters("---------STARTING CONFIGURATION --------------", *shell);
+    const int own_mesh_id = start_on_run_mesh(message);
+    run_isres();
+    run_in_progress = false;
+    shell->update_offset_surfaces();
+    on_pushButton_status_clicked();
+    finish_run(own_mesh_id);
+    draw_current_view();
+}

@@ -19,8 +19,8 @@ namespace {
 // registers sit above the pad.  The corners are copied too, because VTK
 // takes them as non-const.
 __attribute__((noinline)) int guarded_vtk_call(const double* corners) {
-    volatile double pad[96];
-    pad[0] = 0.0;
+    double pad[96];
+    __asm__ __volatile__("" : : "r"(pad) : "memory");  // keeps the pad in the frame
     double c[18];
     std::memcpy(c, corners, sizeof c);
     int coplanar = 0;
