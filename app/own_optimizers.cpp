@@ -5,11 +5,13 @@
 
 #include <vtkRenderer.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "geometry/sh_surface.h"
 #include "optimization/monte_carlo.h"
 #include "optimization/particle_swarm.h"
+#include "optimization/run_report.h"
 #include "shell/session_blocks.h"
 #include "shell/shell_object.h"
 
@@ -31,56 +33,43 @@ run_hooks window_run_hooks(Plicora& w) {
     return hooks;
 }
 
-void append_status_block(std::ostream& os, const shell_object& shell, double E0, bool own_optimizer) {
-    os << "\n" << "Active region area fraction:" << shell.fold1_area_fraction << "\n";
-    os << "Volume enclosed by outer surface\t" << shell.outer_volume << "\n";
-    os << "Area of outer surface\t" << shell.outer_area << "\n";
-    os << "Volume enclosed by inner surface\t\t" << shell.inner_volume << "\n";
-    os << "Area of inner surface\t" << shell.inner_area << "\n";
-    if (own_optimizer)
-        os << "Using input morphology both as reference and starting configurations." << "\n";
-    os << "Shear and stretch: " << shell.stretch_energy << "\tBending: " << shell.bending_energy
-       << "\nTotal energy:\n"
-       << E0 << "\n";
-}
-
-void start_own_optimizer(Plicora& w, const QLineEdit* fitting_degree_field, void (Plicora::*driver)()) {
-    if (w.run_in_progress) {
-        w.report("An optimization is already running; stop it before starting another.");
-        return;
-    }
+// Both starts: precondition, truncation of both surfaces, the start report
+// with the shell's session block, the run on the run mesh, the end.
+void start_own_optimizer(Plicora& w, const char* what, QLineEdit* fitting_degree_field,
+                         const char* tab, void (Plicora::*driver)()) {
+    if (w.refuse_during_run(what)) return;
     w.stop_requested = false;
     if (!(w.ui.comboBox_sf1->currentIndex() > 0 && w.ui.comboBox_sf2->currentIndex() > 0 &&
           w.ui.comboBox_sf3->currentIndex() > 0)) {
         w.show_message("Please select three scalar fields.");
         return;
     }
+    const int L = w.read_fitting_degree(fitting_degree_field, tab);
+    if (L < 0) return;
     w.run_in_progress = true;
 
-    w.lmax_fit = read_int(fitting_degree_field);
+    w.lmax_fit = L;
     sh_surface& working = *w.shell->midplane_surface;
-    working.truncate_degree(w.lmax_fit);
-    w.shell->undeformed_surface->truncate_degree(w.lmax_fit);
+    working.truncate_degree(L);
+    w.shell->undeformed_surface->truncate_degree(L);
 
     std::ostringstream msg;
     msg << "---------STARTING CONFIGURATION --------------";
     write_shell_object_block(msg, *w.shell);
 
-    const int remembered_mesh = working.mesh->mesh_id;
+    const int own_mesh_id = working.mesh->mesh_id;
     working.set_mesh(w.run_mesh_index);
     const double E0 = w.shell->energy(1);
-    append_status_block(msg, *w.shell, E0, true);
+    write_status_block(msg, *w.shell, E0, true);
     w.report(msg.str());
 
     (w.*driver)();
 
-    if (w.stop_requested) w.report("Optimization stopped at user's request");
-    sh_surface& restored = *w.shell->midplane_surface;
-    restored.set_mesh(remembered_mesh);
-    // The offsets and the view belong to the run mesh until rebuilt on the restored one.
+    w.run_in_progress = false;
+    w.finish_run(own_mesh_id);
+    // The offsets and the view still belong to the run mesh.
     w.shell->update_offset_surfaces();
     w.draw_current_view();
-    w.run_in_progress = false;
 }
 
 }  // namespace
@@ -95,7 +84,8 @@ void Plicora::propose_monte_carlo_move(int& column, int& row, double& old_value)
 
 void Plicora::run_metropolis_monte_carlo() {
     monte_carlo_settings s;
-    s.lmax_fit = read_int(ui.lineEdit_MMC_Lmax_fit);
+    s.lmax_fit = read_fitting_degree(ui.lineEdit_MMC_Lmax_fit, "MMC");
+    if (s.lmax_fit < 0) return;
     s.iterations = read_int(ui.lineEdit_MMC_maxiter);
     s.sigma = read_double(ui.lineEdit_MMC_sigma);
     s.tolcon = read_double(ui.lineEdit_MMC_TolCon);
@@ -128,7 +118,8 @@ void Plicora::run_particle_swarm() {
     std::ostringstream msg;
     msg << "---------STARTING PARTICLE SWARM OPTIMIZATION-----------" << "\n";
     particle_swarm_settings s;
-    s.lmax_fit = read_int(ui.lineEdit_PSO_Lmax_fit);
+    s.lmax_fit = read_fitting_degree(ui.lineEdit_PSO_Lmax_fit, "PSO");
+    if (s.lmax_fit < 0) return;
     s.iterations = read_int(ui.lineEdit_PSO_maxiter);
     s.sigma = read_double(ui.lineEdit_PSO_sigma);
     s.tolcon = read_double(ui.lineEdit_PSO_TolCon);
@@ -139,10 +130,12 @@ void Plicora::run_particle_swarm() {
     s.w = read_double(ui.lineEdit_PSO_w);
     lmax_fit = s.lmax_fit;
     const run_hooks hooks = window_run_hooks(*this);
-    if (refuse_population(s, hooks)) return;
-
     sh_surface& working = *shell->midplane_surface;
     const int degree = surface_degree(working);
+    const Eigen::Index rows_in_run =
+        std::max<Eigen::Index>(working.xc.rows(), Eigen::Index(s.lmax_fit + 1) * (s.lmax_fit + 1));
+    if (refuse_population(s, rows_in_run, hooks)) return;
+
     if (s.lmax_fit < degree)
         working.truncate_degree(s.lmax_fit);
     else if (s.lmax_fit > degree)
@@ -171,9 +164,11 @@ void Plicora::run_particle_swarm() {
 }
 
 void Plicora::on_pushButton_start_clicked() {
-    start_own_optimizer(*this, ui.lineEdit_MMC_Lmax_fit, &Plicora::run_metropolis_monte_carlo);
+    start_own_optimizer(*this, "MMC start", ui.lineEdit_MMC_Lmax_fit, "MMC",
+                        &Plicora::run_metropolis_monte_carlo);
 }
 
 void Plicora::on_pushButton_start_PSO_clicked() {
-    start_own_optimizer(*this, ui.lineEdit_PSO_Lmax_fit, &Plicora::run_particle_swarm);
+    start_own_optimizer(*this, "PSO start", ui.lineEdit_PSO_Lmax_fit, "PSO",
+                        &Plicora::run_particle_swarm);
 }

@@ -71,7 +71,8 @@ monte_carlo_result run_monte_carlo_walk(shell_object& shell, const monte_carlo_s
     *hooks.stop_requested = false;
 
     hooks.show_shape();
-    result.history.reserve(static_cast<std::size_t>(std::max(settings.iterations, 0)) + 1);
+    // Room for a usual run; a mistyped huge count must not reserve gigabytes.
+    result.history.reserve(static_cast<std::size_t>(std::clamp(settings.iterations, 0, 1 << 16)) + 1);
     result.history.push_back(E_cur);
 
     for (int j = 0; j < settings.iterations && !*hooks.stop_requested; ++j) {

@@ -59,7 +59,7 @@ void particle_swarm_state::reset(Index rows, int population, int iterations) {
     global_best_energy = 1e20;
     best_index = 0;
     history.clear();
-    history.reserve(static_cast<std::size_t>(std::max(iterations, 0)));
+    history.reserve(static_cast<std::size_t>(std::clamp(iterations, 0, 1 << 16)));
     r_g.resize(rows);
     r_p.resize(rows);
 }
@@ -92,11 +92,18 @@ void move_particle(particle_swarm_state& state, int j, const particle_swarm_sett
     for (swarm_block& b : state.block) b.position.col(j) += b.velocity.col(j);
 }
 
-bool refuse_population(const particle_swarm_settings& s, const run_hooks& hooks) {
-    if (s.population >= 1) return false;
+bool refuse_population(const particle_swarm_settings& s, Eigen::Index rows,
+                       const run_hooks& hooks) {
+    // Nine rows × population matrices of doubles.
+    const double bytes = 9.0 * 8.0 * static_cast<double>(rows) * s.population;
     std::ostringstream msg;
-    msg << "Population size " << s.population
-        << " is below 1: particle swarm optimization not started.";
+    if (s.population < 1)
+        msg << "Population size " << s.population << " is below 1";
+    else if (bytes > max_swarm_bytes)
+        msg << "Population size " << s.population << " is too large for the swarm's memory";
+    else
+        return false;
+    msg << ": particle swarm optimization not started.";
     hooks.report(msg.str());
     return true;
 }
@@ -104,9 +111,9 @@ bool refuse_population(const particle_swarm_settings& s, const run_hooks& hooks)
 particle_swarm_result run_swarm(shell_object& shell, const particle_swarm_settings& settings,
                                 const std::vector<double>& step, const run_hooks& hooks) {
     particle_swarm_result result;
-    if (refuse_population(settings, hooks)) return result;
-
     sh_surface& working = *shell.midplane_surface;
+    if (refuse_population(settings, working.xc.rows(), hooks)) return result;
+
     const int P = settings.population;
     particle_swarm_state& state = result.state;
     bool& stop = *hooks.stop_requested;

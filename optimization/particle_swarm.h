@@ -57,7 +57,7 @@ enum class swarm_end {
     stopped_in_start,     // stop during the initialisation: start shape kept
     no_start_found,       // no intersection-free start for a particle: start shape kept
     no_best_recorded,     // no particle recorded a best: start shape kept
-    refused               // population below 1: nothing changed
+    refused               // population below 1 or too large: nothing changed
 };
 
 // Entries -1 + 2·k/32767 for fresh 15-bit draws k, in row order.
@@ -75,8 +75,12 @@ void update_velocity(swarm_block& b, int j, int best_index, const particle_swarm
 // velocity matrices, then the step of the three positions.
 void move_particle(particle_swarm_state& state, int j, const particle_swarm_settings& s);
 
-// Reports the refusal and gives true when the population is below 1.
-bool refuse_population(const particle_swarm_settings& s, const run_hooks& hooks);
+// The swarm's matrices may take this much memory at most.
+constexpr double max_swarm_bytes = 1024.0 * 1024.0 * 1024.0;
+
+// Reports the refusal and gives true when the population is below 1 or its
+// matrices over rows coefficient rows would exceed max_swarm_bytes.
+bool refuse_population(const particle_swarm_settings& s, Eigen::Index rows, const run_hooks& hooks);
 
 struct particle_swarm_result {
     particle_swarm_state state;

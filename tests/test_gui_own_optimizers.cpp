@@ -149,7 +149,7 @@ TEST_F(OwnOptimizerStart, MonteCarloStopAfterTheFirstIteration) {
     select_fold1_fields();
     w.ui.lineEdit_MMC_maxiter->setText("5");
     // Delivered by the first iteration's event pump.
-    QTimer::singleShot(0, [this] { w.on_pushButton_stop_clicked(); w.stop_requested = true; });
+    QTimer::singleShot(0, [this] { w.on_pushButton_stop_clicked(); });
     w.on_pushButton_start_clicked();
     const std::string text = report_text();
     EXPECT_EQ(count_of(text, "Iteration\tIntersect"), 1u);
@@ -206,6 +206,24 @@ TEST_F(OwnOptimizerStart, SwarmPopulationBelowOneIsRefused) {
     EXPECT_EQ(shell.midplane_surface->mesh->mesh_id, 2);
 }
 
+TEST_F(OwnOptimizerStart, FittingDegreeThatIsNoDegreeIsRefused) {
+    select_fold1_fields();
+    const Eigen::MatrixXd before = shell.midplane_surface->xc;
+    for (const char* typed : {"abc", "0", "-2", "100000"}) {
+        w.on_pushButton_clear_clicked();
+        w.ui.lineEdit_MMC_Lmax_fit->setText(typed);
+        w.on_pushButton_start_clicked();
+        w.ui.lineEdit_PSO_Lmax_fit->setText(typed);
+        w.on_pushButton_start_PSO_clicked();
+        const std::string text = report_text();
+        EXPECT_EQ(text.find("STARTING"), std::string::npos) << typed;
+        EXPECT_NE(text.find("MMC fitting degree"), std::string::npos) << text;
+        EXPECT_NE(text.find("PSO fitting degree"), std::string::npos) << text;
+    }
+    EXPECT_EQ(shell.midplane_surface->xc, before);
+    EXPECT_FALSE(w.run_in_progress);
+}
+
 TEST_F(OwnOptimizerStart, OneRunAtATime) {
     select_fold1_fields();
     w.ui.lineEdit_MMC_maxiter->setText("3");
@@ -216,7 +234,8 @@ TEST_F(OwnOptimizerStart, OneRunAtATime) {
     });
     w.on_pushButton_start_clicked();
     const std::string text = report_text();
-    EXPECT_EQ(count_of(text, "An optimization is already running"), 2u);
+    EXPECT_EQ(count_of(text, "Optimization in progress: PSO start refused"), 1u);
+    EXPECT_EQ(count_of(text, "Optimization in progress: MMC start refused"), 1u);
     EXPECT_EQ(count_of(text, "---------STARTING CONFIGURATION"), 1u);
     EXPECT_EQ(text.find("PARTICLE SWARM"), std::string::npos);
     EXPECT_FALSE(w.run_in_progress);

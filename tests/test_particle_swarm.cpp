@@ -295,15 +295,17 @@ TEST(SwarmRun, IntersectingPositionsNeverBecomeBests) {
     EXPECT_EQ(o.end.xc, o.start.xc);
 }
 
-TEST(SwarmRun, PopulationBelowOneIsRefused) {
-    for (int P : {0, -3}) {
+TEST(SwarmRun, PopulationBelowOneOrBeyondMemoryIsRefused) {
+    for (int P : {0, -3, 2000000000}) {
         bool pumped = false;
         const run_outcome o = run(run_settings(P, 2), 4, [&](recorder& rec, shell_object&) {
             rec.hooks.process_events = [&pumped] { pumped = true; };
         });
         EXPECT_EQ(o.result.end, swarm_end::refused);
         ASSERT_EQ(o.reports.size(), 1u);
-        EXPECT_NE(o.reports[0].find("below 1"), std::string::npos);
+        EXPECT_NE(o.reports[0].find(P < 1 ? "is below 1: particle swarm optimization not started."
+                                          : "is too large for the swarm's memory"),
+                  std::string::npos);
         EXPECT_FALSE(pumped);
         EXPECT_EQ(o.end.xc, o.start.xc);
     }
