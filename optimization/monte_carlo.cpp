@@ -38,6 +38,9 @@ void undo_coefficient_move(sh_surface& s, const coefficient_move& move) {
 
 metropolis_verdict metropolis_test(double E, double E_cur, double inverse_T) {
     if (!std::isfinite(E)) return metropolis_verdict::reject;
+    // A finite energy improves on a current one that is not a number; the
+    // comparisons below would keep every move uncounted.
+    if (std::isnan(E_cur)) return metropolis_verdict::accept;
     if (E > E_cur) {
         const double p = std::exp(inverse_T * (E_cur - E));
         const double u = random_uniform();

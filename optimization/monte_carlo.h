@@ -55,7 +55,8 @@ void undo_coefficient_move(sh_surface& s, const coefficient_move& move);
 
 // Uphill moves are accepted with probability exp(inverse_T·(E_cur - E)),
 // drawing one uniform number; downhill moves always; an equal energy stays
-// uncounted.  A move whose energy is not finite is rejected without a draw.
+// uncounted.  A move whose energy is not finite is rejected without a draw;
+// a finite one is accepted without a draw when E_cur is not a number.
 metropolis_verdict metropolis_test(double E, double E_cur, double inverse_T);
 
 // Shell energy without a full update plus tolcon·|V0 - V| of the working surface.

@@ -104,6 +104,8 @@ TEST(MetropolisTest, VerdictsAndDraws) {
         {"NaN energy", nan, 2.0, 1.0, false, metropolis_verdict::reject},
         {"infinite energy", inf, 2.0, 0.0, false, metropolis_verdict::reject},
         {"minus infinite energy", -inf, 2.0, 1.0, false, metropolis_verdict::reject},
+        {"current energy not a number", 5.0, nan, 1.0, false, metropolis_verdict::accept},
+        {"both not a number", nan, nan, 1.0, false, metropolis_verdict::reject},
     };
     for (const Case& c : cases) {
         const double u = uniform_after_seed(42);
