@@ -22,6 +22,13 @@ double read_double(const QLineEdit* edit) { return edit->text().toDouble(); }
 
 int surface_degree(const sh_surface& s) { return s.basis->L_max; }
 
+// The settings lines both runs report after their banner.
+void write_run_settings(std::ostream& msg, int iterations, double tolcon, int L) {
+    msg << "Maximum number of iterations: " << iterations << "\nConstraint penalty factor: " << tolcon
+        << "\n";
+    msg << "\nFitting coefficients up to Lmax: " << L << "\n";
+}
+
 run_hooks window_run_hooks(Plicora& w) {
     run_hooks hooks;
     hooks.process_events = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
@@ -100,9 +107,7 @@ void Plicora::run_metropolis_monte_carlo() {
 
     std::ostringstream msg;
     msg << "---------STARTING METROPOLIS MONTECARLO OPTIMIZATION-----------" << "\n";
-    msg << "Maximum number of iterations: " << s.iterations << "\nConstraint penalty factor: "
-        << s.tolcon << "\n";
-    msg << "\nFitting coefficients up to Lmax: " << s.lmax_fit << "\n";
+    write_run_settings(msg, s.iterations, s.tolcon, s.lmax_fit);
     msg << "\nTemperature: " << 1.0 / (1.0 / s.temperature) << "\n";
     msg << "------------------------------";
     report(msg.str());
@@ -152,9 +157,7 @@ void Plicora::run_particle_swarm() {
         report(msg.str());
     }
 
-    msg << "Maximum number of iterations: " << s.iterations << "\nConstraint penalty factor: "
-        << s.tolcon << "\n";
-    msg << "\nFitting coefficients up to Lmax: " << s.lmax_fit << "\n";
+    write_run_settings(msg, s.iterations, s.tolcon, s.lmax_fit);
     msg << "\nPopulation size: " << s.population << "\n";
     msg << "------------------------------";
     report(msg.str());

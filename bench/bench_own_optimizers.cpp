@@ -5,43 +5,21 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <memory>
 
 #include "geometry/sh_surface.h"
 #include "optimization/monte_carlo.h"
 #include "optimization/particle_swarm.h"
 #include "optimization/shape_intersection.h"
 #include "shell/shell_object.h"
+#include "tests/test_own_optimizers_support.h"
 
 namespace {
-
-// A run's shell: a radius-100 reference with two bumps, the working shape
-// one more coefficient away, on the run mesh, with a full update made.
-std::unique_ptr<shell_object> run_shell(int L, int gdim) {
-    auto shell = std::make_unique<shell_object>(L, gdim, 2, 4);
-    for (sh_surface* s : {shell->midplane_surface.get(), shell->undeformed_surface.get(),
-                          shell->expression_field_surface.get()}) {
-        s->compute_geometry();
-        s->update_mesh();
-        s->compute_mesh_geometry();
-    }
-    sh_surface& mid = *shell->midplane_surface;
-    mid.scale(100);
-    mid.xc(5) += 3;
-    mid.zc(8) -= 2;
-    mid.compute_geometry();
-    shell->copy_midplane_to_undeformed();
-    mid.yc(6) += 4;
-    mid.compute_geometry();
-    mid.set_mesh(1);
-    shell->energy(1);
-    return shell;
-}
 
 void BM_monte_carlo_iteration(benchmark::State& state) {
     const int L = static_cast<int>(state.range(0));
     const int gdim = static_cast<int>(state.range(1));
-    auto shell = run_shell(L, gdim);
+    auto shell = run_test::run_shell(L, gdim);
+    shell->energy(1);
     sh_surface& mid = *shell->midplane_surface;
     const std::vector<double> step(static_cast<std::size_t>(mid.xc.rows()), 0.8);
     const intersection_tests all{true, true, true};
