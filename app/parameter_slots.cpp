@@ -10,6 +10,7 @@
 
 #include "app/parameter_limits.h"
 #include "app/parameter_reports.h"
+#include "geometry/resolution_limits.h"
 #include "shell/shell_object.h"
 
 namespace {
@@ -42,11 +43,61 @@ bool take_whole_number(Plicora& window, QLineEdit* field, const char* name,
     return false;
 }
 
-// A fold's threshold or exponent changed: fresh fractions, their report, a redraw.
-void after_fold_change(Plicora& window, std::string (*text)(const shell_object&))
+// A resolution within the caps whose tables would still not fit is refused
+// with the reason; true when it may be built.
+bool resolution_fits(Plicora& window, QLineEdit* field, const char* name, int model_value,
+                     const std::string& why_not)
 {
-    window.shell->update_active_region();
-    window.report(text(*window.shell));
+    if (why_not.empty()) return true;
+    window.report(std::string(name) + ": \"" + field->text().toStdString() + "\" refused; " +
+                  why_not + ".");
+    field->setText(QString::number(model_value, 'g', 6));
+    return false;
+}
+
+std::string first_refusal(std::initializer_list<std::string> reasons)
+{
+    for (const std::string& r : reasons)
+        if (!r.empty()) return r;
+    return std::string();
+}
+
+// What a stored shell value is followed by.
+enum class after_commit {
+    nothing,
+    draw,
+    constraint_surface_and_draw,
+    fold1_block,       // fresh fractions, the Fold 1 block, draw
+    both_folds_long,   // fresh fractions, both folds in the long form, draw
+    both_folds_short,  // fresh fractions, both folds in the short form, draw
+};
+
+// One shell parameter from its field: refused, or stored and followed up.
+void commit_shell_value(Plicora& window, QLineEdit* field, const char* name,
+                        parameter_rule rule, double (shell_object::*get)() const,
+                        void (shell_object::*set)(double), after_commit then)
+{
+    shell_object& shell = *window.shell;
+    double value;
+    if (!take_number(window, field, name, rule, (shell.*get)(), value)) return;
+    (shell.*set)(value);
+    switch (then) {
+    case after_commit::nothing: return;
+    case after_commit::draw: break;
+    case after_commit::constraint_surface_and_draw: window.build_constraint_surface(); break;
+    case after_commit::fold1_block:
+        shell.update_active_region();
+        window.report(fold1_block_text(shell));
+        break;
+    case after_commit::both_folds_long:
+        shell.update_active_region();
+        window.report(fold_fractions_long_text(shell));
+        break;
+    case after_commit::both_folds_short:
+        shell.update_active_region();
+        window.report(fold_fractions_short_text(shell));
+        break;
+    }
     window.draw_current_view();
 }
 
@@ -124,7 +175,8 @@ void Plicora::apply_scalar_field_selection()
 
 void Plicora::refresh_parameter_fields()
 {
-    const std::pair<QLineEdit*, double> values[19] = {
+    // Setting a text emits no editingFinished, so no slot runs from here.
+    const std::pair<QLineEdit*, double> fields[] = {
         {ui.lineEdit_Lmax, current_lmax},
         {ui.lineEdit_gdim, current_gdim},
         {ui.lineEdit_D, shell->get_thickness()},
@@ -145,7 +197,7 @@ void Plicora::refresh_parameter_fields()
         {ui.lineEdit_stiff_fac_2, shell->get_fold2_stiffness_factor()},
         {ui.lineEdit_active_region_curvature_2, shell->get_fold2_target_curvature()},
     };
-    for (const auto& v : values) v.first->setText(QString::number(v.second, 'g', 6));
+    for (const auto& f : fields) f.first->setText(QString::number(f.second, 'g', 6));
 }
 
 // ---- check boxes ------------------------------------------------------------------
@@ -192,164 +244,120 @@ void Plicora::on_checkBox_outer_stateChanged(int state)
 }
 void Plicora::on_checkBox_HiRes_stateChanged(int state) { show_hi_resolution = state == Qt::Checked; }
 
-// ---- material and constraint ------------------------------------------------------
+// ---- material, constraint and folds -----------------------------------------------
+// Stiffness factors and target curvatures are only stored: the next
+// active-region update uses them.  Thresholds and exponents take effect at once.
 
 void Plicora::on_lineEdit_young_editingFinished()
 {
-    double v;
-    if (!take_number(*this, ui.lineEdit_young, "Young's modulus", parameter_rule::positive,
-                     shell->get_young_modulus(), v))
-        return;
-    shell->set_young_modulus(v);
-    draw_current_view();
+    commit_shell_value(*this, ui.lineEdit_young, "Young's modulus", parameter_rule::positive,
+                       &shell_object::get_young_modulus, &shell_object::set_young_modulus,
+                       after_commit::draw);
 }
 
 void Plicora::on_lineEdit_poisson_editingFinished()
 {
-    double v;
-    if (!take_number(*this, ui.lineEdit_poisson, "Poisson's ratio", parameter_rule::poisson_ratio,
-                     shell->get_poisson_ratio(), v))
-        return;
-    shell->set_poisson_ratio(v);
-    draw_current_view();
+    commit_shell_value(*this, ui.lineEdit_poisson, "Poisson's ratio", parameter_rule::poisson_ratio,
+                       &shell_object::get_poisson_ratio, &shell_object::set_poisson_ratio,
+                       after_commit::draw);
 }
 
 void Plicora::on_lineEdit_D_editingFinished()
 {
-    double v;
-    if (!take_number(*this, ui.lineEdit_D, "Shell thickness", parameter_rule::non_negative,
-                     shell->get_thickness(), v))
-        return;
-    shell->set_thickness(v);
-    build_constraint_surface();
-    draw_current_view();
+    commit_shell_value(*this, ui.lineEdit_D, "Shell thickness", parameter_rule::non_negative,
+                       &shell_object::get_thickness, &shell_object::set_thickness,
+                       after_commit::constraint_surface_and_draw);
 }
 
 void Plicora::on_lineEdit_VMscale_editingFinished()
 {
-    double v;
-    if (!take_number(*this, ui.lineEdit_VMscale, "Constraining surface distance",
-                     parameter_rule::any_number, shell->get_constraint_spacing(), v))
-        return;
-    shell->set_constraint_spacing(v);
-    build_constraint_surface();
-    draw_current_view();
+    commit_shell_value(*this, ui.lineEdit_VMscale, "Constraining surface distance", parameter_rule::any_number,
+                       &shell_object::get_constraint_spacing, &shell_object::set_constraint_spacing,
+                       after_commit::constraint_surface_and_draw);
 }
-
-// ---- folds: stored only, used at the next active-region update --------------------
 
 void Plicora::on_lineEdit_stiff_fac_editingFinished()
 {
-    double v;
-    if (take_number(*this, ui.lineEdit_stiff_fac, "Fold 1 stiffness factor",
-                    parameter_rule::any_number, shell->get_fold1_stiffness_factor(), v))
-        shell->set_fold1_stiffness_factor(v);
+    commit_shell_value(*this, ui.lineEdit_stiff_fac, "Fold 1 stiffness factor", parameter_rule::any_number,
+                       &shell_object::get_fold1_stiffness_factor, &shell_object::set_fold1_stiffness_factor,
+                       after_commit::nothing);
 }
 
 void Plicora::on_lineEdit_stiff_fac_2_editingFinished()
 {
-    double v;
-    if (take_number(*this, ui.lineEdit_stiff_fac_2, "Fold 2 stiffness factor",
-                    parameter_rule::any_number, shell->get_fold2_stiffness_factor(), v))
-        shell->set_fold2_stiffness_factor(v);
+    commit_shell_value(*this, ui.lineEdit_stiff_fac_2, "Fold 2 stiffness factor", parameter_rule::any_number,
+                       &shell_object::get_fold2_stiffness_factor, &shell_object::set_fold2_stiffness_factor,
+                       after_commit::nothing);
 }
 
 void Plicora::on_lineEdit_active_region_curvature_editingFinished()
 {
-    double v;
-    if (take_number(*this, ui.lineEdit_active_region_curvature, "Fold 1 target curvature",
-                    parameter_rule::any_number, shell->get_fold1_target_curvature(), v))
-        shell->set_fold1_target_curvature(v);
+    commit_shell_value(*this, ui.lineEdit_active_region_curvature, "Fold 1 target curvature", parameter_rule::any_number,
+                       &shell_object::get_fold1_target_curvature, &shell_object::set_fold1_target_curvature,
+                       after_commit::nothing);
 }
 
 void Plicora::on_lineEdit_active_region_curvature_2_editingFinished()
 {
-    double v;
-    if (take_number(*this, ui.lineEdit_active_region_curvature_2, "Fold 2 target curvature",
-                    parameter_rule::any_number, shell->get_fold2_target_curvature(), v))
-        shell->set_fold2_target_curvature(v);
+    commit_shell_value(*this, ui.lineEdit_active_region_curvature_2, "Fold 2 target curvature", parameter_rule::any_number,
+                       &shell_object::get_fold2_target_curvature, &shell_object::set_fold2_target_curvature,
+                       after_commit::nothing);
 }
-
-// ---- folds: the active region follows at once -------------------------------------
 
 void Plicora::on_lineEdit_mp_cutoff_editingFinished()
 {
-    double v;
-    if (!take_number(*this, ui.lineEdit_mp_cutoff, "Fold 1 field cutoff",
-                     parameter_rule::any_number, shell->get_fold1_threshold(), v))
-        return;
-    shell->set_fold1_threshold(v);
-    after_fold_change(*this, fold1_block_text);
+    commit_shell_value(*this, ui.lineEdit_mp_cutoff, "Fold 1 field cutoff", parameter_rule::any_number,
+                       &shell_object::get_fold1_threshold, &shell_object::set_fold1_threshold,
+                       after_commit::fold1_block);
 }
 
 void Plicora::on_lineEdit_mp_cutoff_2_editingFinished()
 {
-    double v;
-    if (!take_number(*this, ui.lineEdit_mp_cutoff_2, "Fold 2 field cutoff",
-                     parameter_rule::any_number, shell->get_fold2_threshold(), v))
-        return;
-    shell->set_fold2_threshold(v);
-    after_fold_change(*this, fold_fractions_long_text);
+    commit_shell_value(*this, ui.lineEdit_mp_cutoff_2, "Fold 2 field cutoff", parameter_rule::any_number,
+                       &shell_object::get_fold2_threshold, &shell_object::set_fold2_threshold,
+                       after_commit::both_folds_long);
 }
 
 void Plicora::on_lineEdit_gamma1_editingFinished()
 {
-    double v;
-    if (!take_number(*this, ui.lineEdit_gamma1, "Fold 1 SF 1 exponent",
-                     parameter_rule::any_number, shell->get_fold1_sf1_exponent(), v))
-        return;
-    shell->set_fold1_sf1_exponent(v);
-    after_fold_change(*this, fold_fractions_long_text);
+    commit_shell_value(*this, ui.lineEdit_gamma1, "Fold 1 SF 1 exponent", parameter_rule::any_number,
+                       &shell_object::get_fold1_sf1_exponent, &shell_object::set_fold1_sf1_exponent,
+                       after_commit::both_folds_long);
 }
 
 void Plicora::on_lineEdit_gamma2_editingFinished()
 {
-    double v;
-    if (!take_number(*this, ui.lineEdit_gamma2, "Fold 1 SF 2 exponent",
-                     parameter_rule::any_number, shell->get_fold1_sf2_exponent(), v))
-        return;
-    shell->set_fold1_sf2_exponent(v);
-    after_fold_change(*this, fold_fractions_long_text);
+    commit_shell_value(*this, ui.lineEdit_gamma2, "Fold 1 SF 2 exponent", parameter_rule::any_number,
+                       &shell_object::get_fold1_sf2_exponent, &shell_object::set_fold1_sf2_exponent,
+                       after_commit::both_folds_long);
 }
 
 void Plicora::on_lineEdit_gamma3_editingFinished()
 {
-    double v;
-    if (!take_number(*this, ui.lineEdit_gamma3, "Fold 1 SF 3 exponent",
-                     parameter_rule::any_number, shell->get_fold1_sf3_exponent(), v))
-        return;
-    shell->set_fold1_sf3_exponent(v);
-    after_fold_change(*this, fold_fractions_long_text);
+    commit_shell_value(*this, ui.lineEdit_gamma3, "Fold 1 SF 3 exponent", parameter_rule::any_number,
+                       &shell_object::get_fold1_sf3_exponent, &shell_object::set_fold1_sf3_exponent,
+                       after_commit::both_folds_long);
 }
 
 void Plicora::on_lineEdit_gamma1_2_editingFinished()
 {
-    double v;
-    if (!take_number(*this, ui.lineEdit_gamma1_2, "Fold 2 SF 1 exponent",
-                     parameter_rule::any_number, shell->get_fold2_sf1_exponent(), v))
-        return;
-    shell->set_fold2_sf1_exponent(v);
-    after_fold_change(*this, fold_fractions_short_text);
+    commit_shell_value(*this, ui.lineEdit_gamma1_2, "Fold 2 SF 1 exponent", parameter_rule::any_number,
+                       &shell_object::get_fold2_sf1_exponent, &shell_object::set_fold2_sf1_exponent,
+                       after_commit::both_folds_short);
 }
 
 void Plicora::on_lineEdit_gamma2_2_editingFinished()
 {
-    double v;
-    if (!take_number(*this, ui.lineEdit_gamma2_2, "Fold 2 SF 2 exponent",
-                     parameter_rule::any_number, shell->get_fold2_sf2_exponent(), v))
-        return;
-    shell->set_fold2_sf2_exponent(v);
-    after_fold_change(*this, fold_fractions_short_text);
+    commit_shell_value(*this, ui.lineEdit_gamma2_2, "Fold 2 SF 2 exponent", parameter_rule::any_number,
+                       &shell_object::get_fold2_sf2_exponent, &shell_object::set_fold2_sf2_exponent,
+                       after_commit::both_folds_short);
 }
 
 void Plicora::on_lineEdit_gamma3_2_editingFinished()
 {
-    double v;
-    if (!take_number(*this, ui.lineEdit_gamma3_2, "Fold 2 SF 3 exponent",
-                     parameter_rule::any_number, shell->get_fold2_sf3_exponent(), v))
-        return;
-    shell->set_fold2_sf3_exponent(v);
-    after_fold_change(*this, fold_fractions_short_text);
+    commit_shell_value(*this, ui.lineEdit_gamma3_2, "Fold 2 SF 3 exponent", parameter_rule::any_number,
+                       &shell_object::get_fold2_sf3_exponent, &shell_object::set_fold2_sf3_exponent,
+                       after_commit::both_folds_short);
 }
 
 // ---- resolution and plotting ------------------------------------------------------
@@ -357,9 +365,14 @@ void Plicora::on_lineEdit_gamma3_2_editingFinished()
 void Plicora::on_lineEdit_Lmax_editingFinished()
 {
     int n;
-    if (take_whole_number(*this, ui.lineEdit_Lmax, "L max", parameter_rule::degree,
-                          current_lmax, n))
-        set_lmax(n);
+    if (!take_whole_number(*this, ui.lineEdit_Lmax, "L max", parameter_rule::degree,
+                           current_lmax, n))
+        return;
+    if (n == current_lmax) return;
+    const std::string why_not = first_refusal(
+        {surface_resolution_refusal(n, current_gdim, shell->midplane_surface->mesh->mesh_id),
+         mesh_resolution_refusal(n, display_mesh->mesh_id)});
+    if (resolution_fits(*this, ui.lineEdit_Lmax, "L max", current_lmax, why_not)) set_lmax(n);
 }
 
 void Plicora::on_lineEdit_gLmax_editingFinished()
@@ -369,6 +382,13 @@ void Plicora::on_lineEdit_gLmax_editingFinished()
                            parameter_rule::degree, current_glmax, n))
         return;
     if (n == current_glmax) return;
+    const std::string why_not = first_refusal(
+        {surface_resolution_refusal(n, current_gdim,
+                                    shell->expression_field_surface->mesh->mesh_id),
+         mesh_resolution_refusal(n, field_display_mesh->mesh_id)});
+    if (!resolution_fits(*this, ui.lineEdit_gLmax, "L max for scalar fields", current_glmax,
+                         why_not))
+        return;
     std::ostringstream s;
     s << "Setting maximum non-zero L to: " << n;
     report(s.str());
@@ -384,6 +404,13 @@ void Plicora::on_lineEdit_gdim_editingFinished()
                            current_gdim, n))
         return;
     if (n == shell->midplane_surface->basis->gdim) return;
+    std::string why_not;
+    for (const sh_surface* surface : {shell->midplane_surface.get(), shell->undeformed_surface.get(),
+                                      shell->expression_field_surface.get()})
+        if (why_not.empty())
+            why_not = surface_resolution_refusal(surface->basis->L_max, n, surface->mesh->mesh_id);
+    if (!resolution_fits(*this, ui.lineEdit_gdim, "Gaussian base grid", current_gdim, why_not))
+        return;
     std::ostringstream s;
     s << "Setting Gaussian base point mesh to " << n << "  ..... ";
     report(s.str());

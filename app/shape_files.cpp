@@ -52,22 +52,6 @@ void centre_and_compute(sh_surface& s)
     s.compute_geometry();
 }
 
-double largest_degree_one_coefficient(const sh_surface& s)
-{
-    double m = 0;
-    for (const Eigen::MatrixXd* c : {&s.xc, &s.yc, &s.zc})
-        for (Eigen::Index k = 1; k <= 3 && k < c->rows(); ++k) m = std::max(m, std::abs((*c)(k)));
-    return m;
-}
-
-void rescale_axes(Plicora& window)
-{
-    window.inverse_degree_one_max =
-        1.0 / largest_degree_one_coefficient(*window.shell->midplane_surface);
-    const double length = window.axes_scale_factor / window.inverse_degree_one_max;
-    window.axes_actor->SetTotalLength(length, length, length);
-}
-
 }  // namespace
 
 void Plicora::import_shp3(std::string path)
@@ -124,16 +108,12 @@ void Plicora::import_shp3(std::string path)
                                 &shell->fold2_sf2_index, &shell->fold2_sf3_index})
         *index = -1;
     // No field is selected, so every per-vertex vector is zero again.
-    for (std::vector<double>* v :
-         {&shell->fold1_sf1_at_vertices, &shell->fold1_sf2_at_vertices,
-          &shell->fold1_sf3_at_vertices, &shell->fold2_sf1_at_vertices,
-          &shell->fold2_sf2_at_vertices, &shell->fold2_sf3_at_vertices})
-        v->assign(field_display_mesh->n_vertices, 0.0);
+    for (std::vector<double>* v : fold_vertex_vectors()) v->assign(field_display_mesh->n_vertices, 0.0);
 
     import_step(progress, *this, 90, "Configuring display parameters .....",
                 "\nConfiguring display parameters ..... ");
     build_constraint_surface();
-    rescale_axes(*this);
+    update_axes_length();
     setWindowTitle(display_path(path));
     draw_current_view();
 
@@ -170,7 +150,7 @@ void Plicora::load_starting_shape(const std::string& path)
     shell->orientation_set = false;
     shell->orientation = 1;
     shell->update_offset_surfaces();
-    rescale_axes(*this);
+    update_axes_length();
     draw_current_view();
 }
 

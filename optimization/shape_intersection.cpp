@@ -12,12 +12,11 @@
 
 namespace {
 
-// VTK 9.1's test, for many pairs, stores two doubles about 240 and 270
-// bytes above its own frame, that is into its caller's (two locals indexed
-// past their end).  This frame of its own, padded beyond that reach, takes
-// those stores: nothing in it is read after the call, and the saved
-// registers sit above the pad.  The corners are copied too, because VTK
-// takes them as non-const.
+// For some pairs VTK 9.1's test stores a double about 190 bytes above its
+// own frame, into its caller's.  This frame of its own, padded beyond that
+// reach, takes the store: nothing in it is read after the call, and the
+// saved registers sit above the pad.  The corners are copied too, because
+// VTK takes them as non-const.
 __attribute__((noinline)) int guarded_vtk_call(const double* corners) {
     double pad[96];
     __asm__ __volatile__("" : : "r"(pad) : "memory");  // keeps the pad in the frame

@@ -11,7 +11,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
-#include <QSet>
 #include <QImage>
 #include <QSurfaceFormat>
 #include <QTest>
@@ -21,7 +20,7 @@
 
 #include <QVTKOpenGLNativeWidget.h>
 #include <vtkActor.h>
-#include <vtkAutoInit.h>
+#include <vtkPolyData.h>  // before the window helpers, which use it
 
 #include <clocale>
 #include <cmath>
@@ -33,12 +32,12 @@
 #include "geometry/resolution_limits.h"
 #include "plicora.h"
 #include "shell/shell_object.h"
-#include "test_window_support.h"
+#include "hostile_file_support.h"
+#include "shape_file_fixture.h"
+#include "window_test_support.h"
 
-VTK_MODULE_INIT(vtkRenderingOpenGL2);
-VTK_MODULE_INIT(vtkInteractionStyle);
 
-using namespace window_test;
+using namespace shape_fixture;
 
 namespace {
 
@@ -86,6 +85,24 @@ std::string joined(const std::vector<std::string>& entries)
 
 class WindowTest : public ::testing::Test {
 protected:
+    // One Lite window for every test, as the program builds it.
+    static void SetUpTestSuite()
+    {
+        watch_dialogs();
+        testing::internal::CaptureStdout();
+        window_holder = window_test::start_window(lite_edition);
+        testing::internal::GetCapturedStdout();
+        window_holder->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_holder.get()));
+        g_window = window_holder.get();
+    }
+    static void TearDownTestSuite()
+    {
+        g_window = nullptr;
+        window_holder.reset();
+    }
+    static std::unique_ptr<Plicora> window_holder;
+
     Plicora& w = *g_window;
     shell_object& shell = *g_window->shell;
     scratch_dir dir;
@@ -119,6 +136,8 @@ protected:
 
     void select(QComboBox* box, int index) { box->setCurrentIndex(index); }
 };
+
+std::unique_ptr<Plicora> WindowTest::window_holder;
 
 // ---- line edits ----------------------------------------------------------------------
 
@@ -863,23 +882,16 @@ TEST_F(WindowTest, ObjExportOfTheMidPlaneAndTheSection)
 
 TEST_F(WindowTest, ObjNumbersKeepTheDecimalPointUnderAGermanLocale)
 {
-    const char* made = std::setlocale(LC_ALL, "de_DE.UTF-8");
-    if (!made) {
-        const std::string command =
-            "localedef -i de_DE -f UTF-8 " + dir.file("de_DE.UTF-8") + " >/dev/null 2>&1";
-        if (std::system(command.c_str()) == 0) {
-            setenv("LOCPATH", dir.path().c_str(), 1);
-            made = std::setlocale(LC_ALL, "de_DE.UTF-8");
-        }
+    bool exported = false;
+    {
+        hostile_files::comma_locale german(dir.path());
+        if (!german.active()) GTEST_SKIP() << "no locale with a decimal comma here";
+        char probe[16];
+        std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+        EXPECT_STREQ(probe, "0,5");
+        w.on_pushButton_mid_plane_clicked();
+        exported = w.export_obj(dir.file("de"));
     }
-    if (!made) GTEST_SKIP() << "no locale with a decimal comma here";
-    char probe[16];
-    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
-    EXPECT_STREQ(probe, "0,5");
-    w.on_pushButton_mid_plane_clicked();
-    const bool exported = w.export_obj(dir.file("de"));
-    std::setlocale(LC_ALL, "C");
-    unsetenv("LOCPATH");
     std::system(("rm -rf " + dir.file("de_DE.UTF-8")).c_str());
     ASSERT_TRUE(exported);
     const obj_counts c = count_obj(dir.file("de.obj"));
@@ -890,8 +902,8 @@ TEST_F(WindowTest, ObjNumbersKeepTheDecimalPointUnderAGermanLocale)
 
 // ---- a new user's path ----------------------------------------------------------------
 
-// Saves a screenshot of the window beside the test program; true when it
-// shows more than a few colours.
+// Saves a screenshot of the whole window beside the test program; true when
+// it shows more than a few colours.
 bool screenshot(Plicora& w, const char* name)
 {
     QApplication::processEvents();
@@ -899,10 +911,10 @@ bool screenshot(Plicora& w, const char* name)
     const QImage shot =
         w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
     shot.save(QCoreApplication::applicationDirPath() + "/tour_" + name + ".png");
-    QSet<QRgb> colours;
-    for (int y = 0; y < shot.height(); y += 4)
-        for (int x = 0; x < shot.width(); x += 4) colours.insert(shot.pixel(x, y));
-    return colours.size() > 16;
+    std::size_t distinct = 0;
+    double most_share = 1;
+    window_test::colour_counts(shot, distinct, most_share);
+    return distinct > 16 && most_share < 0.8;
 }
 
 void type_into(QLineEdit* field, const char* text)
@@ -956,19 +968,4 @@ TEST_F(WindowTest, NewUserTour)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat());
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    watch_dialogs();
-    testing::internal::CaptureStdout();
-    auto window = std::make_unique<Plicora>();
-    testing::internal::GetCapturedStdout();
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window.get())) return 1;
-    g_window = window.get();
-    const int result = RUN_ALL_TESTS();
-    g_window = nullptr;
-    return result;
-}
+int main(int argc, char** argv) { return window_test::run_all(argc, argv); }

@@ -13,9 +13,9 @@
 #include "geometry/resolution_limits.h"
 #include "geometry/sh_surface.h"
 #include "shell/shell_object.h"
-#include "test_window_support.h"
+#include "shape_file_fixture.h"
 
-using namespace window_test;
+using namespace shape_fixture;
 
 namespace {
 

@@ -1,7 +1,8 @@
-#ifndef KORVEL_TESTS_TEST_WINDOW_SUPPORT_H
-#define KORVEL_TESTS_TEST_WINDOW_SUPPORT_H
+#ifndef KORVEL_TESTS_SHAPE_FILE_FIXTURE_H
+#define KORVEL_TESTS_SHAPE_FILE_FIXTURE_H
 
-// Shape files and scratch directories shared by the window's tests.
+// The test embryo's shape file, malformed variants of it and scratch
+// directories, shared by the window's tests.
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -15,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace window_test {
+namespace shape_fixture {
 
 // A fresh directory, removed with its files (one level deep) afterwards.
 class scratch_dir {
@@ -133,6 +134,6 @@ inline std::vector<malformed_file> malformed_files()
     };
 }
 
-}  // namespace window_test
+}  // namespace shape_fixture
 
 #endif

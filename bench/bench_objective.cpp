@@ -1,0 +1,91 @@
+// Costs of the SBPLX fitting objective on the run mesh: one evaluation
+// (scatter, offsets, energy, penalties; no redraw, no report) with and
+// without the intersection test, and the intersection test alone.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "geometry/sh_surface.h"
+#include "optimization/objectives.h"
+#include "optimization/parameter_vector.h"
+#include "shell/shell_object.h"
+
+namespace {
+
+// What a start slot leaves: an ellipsoid of semi-axes 60, 100 and 40 as
+// reference and start, a little bumped, on the run mesh after a full update;
+// every coefficient free.
+struct run_fixture {
+    std::unique_ptr<shell_object> shell;
+    std::vector<double> full, x, ones;
+    std::vector<std::int32_t> index;
+
+    run_fixture(int L, int gdim) : shell(std::make_unique<shell_object>(L, gdim, 2, 4)) {
+        sh_surface& mid = *shell->midplane_surface;
+        const double r3 = 1 / std::sqrt(3.0);
+        mid.xc.setZero();
+        mid.yc.setZero();
+        mid.zc.setZero();
+        mid.xc(1) = 60 * r3;
+        mid.yc(2) = -100 * r3;
+        mid.zc(3) = -40 * r3;
+        mid.xc(7) = 2;
+        mid.zc(12) = -1.5;
+        mid.compute_geometry();
+        mid.update_mesh();
+        mid.compute_mesh_geometry();
+        shell->undeformed_surface->compute_geometry();
+        shell->copy_midplane_to_undeformed();
+        mid.set_mesh(1);
+        shell->energy(1);
+        const int n_rows = (L + 1) * (L + 1);
+        ones.assign(n_rows, 1.0);
+        fill_full_parameters(mid, n_rows, ones, full);
+        const std::vector<bool> all(n_rows, true);
+        gather_free_parameters(full, n_rows, all, all, all, index, x);
+    }
+};
+
+intersection_tests tests_for(bool on) {
+    intersection_tests t;
+    t.constraint = t.inner = t.outer = on;
+    return t;
+}
+
+// Args: L, gdim, intersection test on (1) or off (0).
+void BM_sbplx_objective_evaluation(benchmark::State& state) {
+    run_fixture f(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const intersection_tests tests = tests_for(state.range(2) != 0);
+    penalty_weights weights;
+    weights.volume = 5e-2;
+    weights.intersection = 1e24;
+    double step = 1e-3;
+    for (auto _ : state) {
+        f.x[10] += step;  // a small move, as SBPLX makes
+        step = -step;
+        scatter_parameters(static_cast<unsigned>(f.x.size()), f.x.data(), f.index, f.full, f.ones,
+                           *f.shell->midplane_surface);
+        benchmark::DoNotOptimize(evaluate_penalized_energy(*f.shell, tests, weights));
+    }
+    state.counters["parameters"] = static_cast<double>(f.x.size());
+    state.counters["hit"] = shape_intersects(*f.shell, tests);
+}
+BENCHMARK(BM_sbplx_objective_evaluation)
+    ->ArgNames({"L", "gdim", "intersection"})
+    ->Args({36, 60, 1})  // High: default fitting degree at the fitting grid
+    ->Args({36, 60, 0})
+    ->Args({36, 30, 1})  // Lite: the same degree at its own fitting grid
+    ->Args({36, 30, 0})
+    ->Unit(benchmark::kMillisecond);
+
+// The three tests on a clean shape: every pair is tried.
+void BM_shape_intersects(benchmark::State& state) {
+    run_fixture f(8, 30);
+    const intersection_tests tests = tests_for(true);
+    for (auto _ : state) benchmark::DoNotOptimize(shape_intersects(*f.shell, tests));
+}
+BENCHMARK(BM_shape_intersects)->Unit(benchmark::kMillisecond);
+
+}  // namespace
