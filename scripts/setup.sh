@@ -13,6 +13,7 @@ packages=(
   libnlopt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri
+  x11-utils bc
 )
 
 missing=()

@@ -36,6 +36,9 @@ protected:
         window = window_test::start_window(lite_edition, &states).release();
         window->show();
         if (!QTest::qWaitForWindowExposed(window)) ADD_FAILURE() << "window not exposed";
+        // What a user sees first.
+        QTest::qWait(100);
+        window->grab().save(QCoreApplication::applicationDirPath() + "/window_at_start.png");
     }
 
     // Back to the start-up view with nothing selected.
@@ -271,7 +274,9 @@ TEST_F(LiteWindow, MidPlaneColoursFollowTheSharedRange)
             lo = std::min(lo, colours->GetComponent(i, c.channel));
             hi = std::max(hi, colours->GetComponent(i, c.channel));
             for (int k = 0; k < 3; ++k) {
-                if (k != c.channel) ASSERT_EQ(colours->GetComponent(i, k), 0);
+                if (k != c.channel) {
+                    ASSERT_EQ(colours->GetComponent(i, k), 0);
+                }
             }
         }
         EXPECT_EQ(lo, c.lowest);
@@ -508,6 +513,13 @@ TEST_F(LiteWindow, NoCaptionIsCutAtTheChosenFont)
 {
     Plicora& w = *window;
     EXPECT_EQ(cut_captions(&w, QApplication::font()), QStringList());
+    EXPECT_EQ(QApplication::font().family(), QFont(QApplication::font().family()).family());
+    // For the record: the chosen size and what the family's default size cuts.
+    QFont platform = QApplication::font();
+    platform.setPointSizeF(QFont(platform.family()).pointSizeF());
+    RecordProperty("font", QApplication::font().toString().toStdString());
+    RecordProperty("cut_at_default_size", cut_captions(&w, platform).join(" | ").toStdString());
+    w.grab().save(QCoreApplication::applicationDirPath() + "/window_whole.png");
     // The captions known to be cut at the platform's default size fit now.
     const QFontMetrics metrics(QApplication::font());
     for (QLabel* label : {w.ui.label, w.ui.label_12})
