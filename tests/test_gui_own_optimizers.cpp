@@ -6,26 +6,22 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMessageBox>
-#include <QSurfaceFormat>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
 
-#include <QVTKOpenGLNativeWidget.h>
-#include <vtkAutoInit.h>
+#include <vtkPolyData.h>  // before the window helpers, which use it
 
 #include <memory>
 #include <string>
 
 #include "geometry/sh_surface.h"
 #include "plicora.h"
+#include "shape_file_fixture.h"
 #include "shell/shell_object.h"
-#include "test_window_support.h"
+#include "window_test_support.h"
 
-VTK_MODULE_INIT(vtkRenderingOpenGL2);
-VTK_MODULE_INIT(vtkInteractionStyle);
-
-using namespace window_test;
+using namespace shape_fixture;
 
 namespace {
 
@@ -53,6 +49,22 @@ std::size_t count_of(const std::string& text, const std::string& part) {
 
 class OwnOptimizerStart : public ::testing::Test {
 protected:
+    // One Lite window for every test, as the program builds it.
+    static void SetUpTestSuite() {
+        watch_message_boxes();
+        testing::internal::CaptureStdout();
+        window_holder = window_test::start_window(lite_edition);
+        testing::internal::GetCapturedStdout();
+        window_holder->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_holder.get()));
+        g_window = window_holder.get();
+    }
+    static void TearDownTestSuite() {
+        g_window = nullptr;
+        window_holder.reset();
+    }
+    static std::unique_ptr<Plicora> window_holder;
+
     Plicora& w = *g_window;
     shell_object& shell = *g_window->shell;
     scratch_dir dir;
@@ -85,6 +97,8 @@ protected:
         return w.ui.textBrowser_report->toPlainText().replace(QChar::LineSeparator, '\n').toStdString();
     }
 };
+
+std::unique_ptr<Plicora> OwnOptimizerStart::window_holder;
 
 TEST_F(OwnOptimizerStart, RefusedUntilThreeFold1FieldsAreChosen) {
     const Eigen::MatrixXd before = shell.midplane_surface->xc;
@@ -257,18 +271,4 @@ TEST_F(OwnOptimizerStart, MonteCarloAboveTheSurfaceDegreeRaisesItFirst) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat());
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    watch_message_boxes();
-    testing::internal::CaptureStdout();
-    auto window = std::make_unique<Plicora>();
-    testing::internal::GetCapturedStdout();
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window.get())) return 1;
-    g_window = window.get();
-    const int result = RUN_ALL_TESTS();
-    g_window = nullptr;
-    return result;
-}
+int main(int argc, char** argv) { return window_test::run_all(argc, argv); }
