@@ -362,6 +362,10 @@ void Plicora::on_lineEdit_gamma3_2_editingFinished()
 
 void Plicora::on_lineEdit_Lmax_editingFinished()
 {
+    if (refuse_during_run("L max change")) {
+        ui.lineEdit_Lmax->setText(QString::number(current_lmax));
+        return;
+    }
     int n;
     if (!take_whole_number(*this, ui.lineEdit_Lmax, "L max", parameter_rule::degree,
                            current_lmax, n))
@@ -375,6 +379,10 @@ void Plicora::on_lineEdit_Lmax_editingFinished()
 
 void Plicora::on_lineEdit_gLmax_editingFinished()
 {
+    if (refuse_during_run("L max for scalar fields change")) {
+        ui.lineEdit_gLmax->setText(QString::number(current_glmax));
+        return;
+    }
     int n;
     if (!take_whole_number(*this, ui.lineEdit_gLmax, "L max for scalar fields",
                            parameter_rule::degree, current_glmax, n))
@@ -397,6 +405,10 @@ void Plicora::on_lineEdit_gLmax_editingFinished()
 
 void Plicora::on_lineEdit_gdim_editingFinished()
 {
+    if (refuse_during_run("grid change")) {
+        ui.lineEdit_gdim->setText(QString::number(current_gdim));
+        return;
+    }
     int n;
     if (!take_whole_number(*this, ui.lineEdit_gdim, "Gaussian base grid", parameter_rule::grid,
                            current_gdim, n))

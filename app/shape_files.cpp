@@ -54,6 +54,7 @@ void centre_and_compute(sh_surface& s)
 
 void Plicora::import_shp3(std::string path)
 {
+    if (refuse_during_run("shape import")) return;
     // The whole file is read and checked once, before anything changes; the
     // record is then cut or padded to each surface's own degree.
     sh_surface* carrier = shell->midplane_surface.get();
@@ -121,6 +122,7 @@ void Plicora::import_shp3(std::string path)
 
 void Plicora::on_pushButton_load_undeformed_clicked()
 {
+    if (refuse_during_run("shape import")) return;
     shape_file_path =
         local_path(QFileDialog::getOpenFileName(ui.vtkWidget1, "Open shape file ...", "*.shp3", ""));
     if (!shape_file_path.empty()) import_shp3(shape_file_path);
@@ -129,6 +131,7 @@ void Plicora::on_pushButton_load_undeformed_clicked()
 
 void Plicora::on_pushButton_load_starting_clicked()
 {
+    if (refuse_during_run("starting shape load")) return;
     shape_file_path = local_path(
         QFileDialog::getOpenFileName(ui.vtkWidget1, "Open starting shape file ...", "*.shp3", ""));
     if (shape_file_path.empty()) return;
@@ -154,6 +157,7 @@ void Plicora::load_starting_shape(const std::string& path)
 
 void Plicora::on_actionSave_shp3_triggered()
 {
+    if (refuse_during_run("shape save")) return;
     const std::string path =
         local_path(QFileDialog::getSaveFileName(nullptr, "Save shape to file ...", "*.shp3", ""));
     if (path.empty()) return;
@@ -266,4 +270,14 @@ void Plicora::dropEvent(QDropEvent* event)
     import_shp3(shape_file_path);
 }
 
-void Plicora::on_actionExit_application_triggered() { QCoreApplication::exit(0); }
+void Plicora::on_actionExit_application_triggered()
+{
+    if (run_in_progress) {
+        // The run still uses the window: it stops at its next evaluation and
+        // the program quits once it has unwound.
+        stop_requested = true;
+        quit_after_run = true;
+        return;
+    }
+    QCoreApplication::exit(0);
+}

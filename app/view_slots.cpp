@@ -31,6 +31,7 @@ void rotate_working_shape(Plicora& window, double a0, double a1, double a2, cons
 
 void Plicora::on_pushButton_section_clicked()
 {
+    if (refuse_during_run("section view")) return;
     view_mode = 0;
     draw_current_view();
 }
@@ -119,6 +120,7 @@ void Plicora::on_pushButton_set_undef_clicked()
 
 void Plicora::on_pushButton_status_clicked()
 {
+    if (refuse_during_run("status report")) return;
     std::ostringstream s;
     shell->print_report(s, *shell);
     if (ui.comboBox_sf1->currentIndex() > 0 && ui.comboBox_sf2->currentIndex() > 0 &&

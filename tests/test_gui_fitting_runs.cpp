@@ -255,10 +255,24 @@ TEST_F(FittingRun, ActionsArrivingDuringARun)
     EXPECT_EQ(shell.midplane_surface->basis->L_max, degree);
 }
 
+// "Exit application" during a run stops it and closes the window once the
+// run has unwound, as a close does.
+TEST_F(FittingRun, ExitDuringARunWaitsForTheRun)
+{
+    w.ui.lineEdit_SBPLX_max_fun->setText("1000");
+    at_pump exit_now(3, [this] { w.ui.actionExit_application->trigger(); });
+    start_sbplx();
+    EXPECT_NE(report_text().find("Optimization stopped at user's request"), std::string::npos);
+    EXPECT_LT(w.evaluation_count, 10);
+    EXPECT_FALSE(w.isVisible());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_FALSE(w.run_in_progress);
+}
+
 // A degree, grid and import arriving during a run are refused, so the run
-// keeps the degree, grid and mesh its start gave it.  Enabled once those
-// slots call refuse_during_run.
-TEST_F(FittingRun, DISABLED_DegreeGridAndImportDuringARunAreRefused)
+// keeps the degree, grid and mesh its start gave it.
+TEST_F(FittingRun, DegreeGridAndImportDuringARunAreRefused)
 {
     w.ui.lineEdit_SBPLX_max_fun->setText("30");
     const std::string path = dir.file("embryo8.shp3");
