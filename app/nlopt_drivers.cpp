@@ -113,7 +113,7 @@ double penalized_energy_objective(unsigned n, const double* x, double* /*grad*/,
     weights.volume = w.volume_penalty_weight;
     weights.intersection = w.intersection_penalty_weight;
     weights.topology = w.topology_penalty_weight;
-    const penalized_evaluation e = evaluate_penalized_energy(*w.shell, tests_of(w), weights);
+    const penalized_evaluation e = evaluate_penalized_energy(*w.shell, tests_of(w), weights, w.intersection_work);
     w.energy_history.push_back(finite_objective(e.energy));
     std::ostringstream s;
     s << "Vol. constraint: " << e.volume_penalty << "\tIntersection : " << e.intersection
@@ -132,7 +132,7 @@ double volume_intersection_constraint(unsigned n, const double* x, double* /*gra
     scatter_parameters(n, x, w.free_parameter_index, w.full_parameters, w.parameter_scale,
                        *w.shell->midplane_surface);
     if (record.kind == 0) return evaluate_volume_constraint(*w.shell, record.V0);
-    if (record.kind == 1) return evaluate_intersection_constraint(*w.shell, tests_of(w));
+    if (record.kind == 1) return evaluate_intersection_constraint(*w.shell, tests_of(w), w.intersection_work);
     return 0.0;
 }
 
@@ -235,7 +235,10 @@ void Plicora::run_isres()
                     });
 }
 
-int Plicora::shape_intersects() { return ::shape_intersects(*shell, tests_of(*this)); }
+int Plicora::shape_intersects()
+{
+    return ::shape_intersects(*shell, tests_of(*this), intersection_work);
+}
 
 bool Plicora::shell_intersects()
 {

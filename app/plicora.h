@@ -28,11 +28,13 @@
 #include <string>
 #include <vector>
 
+#include "optimization/shape_intersection.h"
 #include "ui_plicora.h"
 
 class QDragEnterEvent;
 class QDropEvent;
 class QMimeData;
+class QTimer;
 
 class vtkActor;
 class vtkAxesActor;
@@ -313,6 +315,19 @@ public:
     // result and destroys the optimizer.
     void optimize_and_finish(const char* method, nlopt_func objective, std::vector<double>& x,
                              double best_value);
+    // Boxes and orders the intersection test keeps between calls (the
+    // constraint surface's for as long as it stays the same).
+    intersection_workspace intersection_work;
+
+    // ---- report pane painting (window_state.cpp) ---------------------------
+    // Every report is in the pane at once; its paint and scroll to the end
+    // come at most once per report_paint_interval_ms, and the timer paints
+    // the last report of a burst.
+    static constexpr int report_paint_interval_ms = 33;
+    void paint_pending_report();
+    QTimer* report_paint_timer = nullptr;
+    bool report_paint_pending = false;
+    std::int64_t report_last_paint_ms = -1000000;
 
     // ---- Monte Carlo and particle swarm (own_optimizers.cpp) ---------------
 };

@@ -5,11 +5,24 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
+
+#include <chrono>
 
 #include <sstream>
 
 #include "display_values.h"
 #include "shell/shell_object.h"
+
+namespace {
+
+std::int64_t steady_milliseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
 
 void Plicora::report(std::string text)
 {
@@ -24,9 +37,34 @@ void Plicora::report(std::string text)
     if (!pane->document()->isEmpty()) cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
     cursor.insertText(paragraph, QTextCharFormat());
 
+    // A paint per paragraph would cost a run more than its evaluations; a
+    // person reads no faster than this anyway.
+    report_paint_pending = true;
+    const std::int64_t waited = steady_milliseconds() - report_last_paint_ms;
+    if (waited >= report_paint_interval_ms) {
+        paint_pending_report();
+        return;
+    }
+    if (!report_paint_timer) {
+        report_paint_timer = new QTimer(this);
+        report_paint_timer->setSingleShot(true);
+        connect(report_paint_timer, &QTimer::timeout, this, &Plicora::paint_pending_report);
+    }
+    if (!report_paint_timer->isActive())
+        report_paint_timer->start(static_cast<int>(report_paint_interval_ms - waited));
+}
+
+void Plicora::paint_pending_report()
+{
+    if (!report_paint_pending) return;
+    report_paint_pending = false;
+    QTextBrowser* pane = ui.textBrowser_report;
     QScrollBar* bar = pane->verticalScrollBar();
     bar->setSliderPosition(bar->maximum());
+    // Synchronous, so that text shows during runs that do not return to
+    // the event loop.
     pane->viewport()->repaint();
+    report_last_paint_ms = steady_milliseconds();
 }
 
 void Plicora::show_message(std::string text)

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -54,38 +55,64 @@ intersection_tests tests_for(bool on) {
     return t;
 }
 
-// Args: L, gdim, intersection test on (1) or off (0).
+// The evaluation as it stood before the broad phase and the positions-only
+// mesh step, kept as the reference these benchmarks are read against.
+penalized_evaluation present_penalized_energy(shell_object& shell, const intersection_tests& tests,
+                                              const penalty_weights& weights) {
+    penalized_evaluation r;
+    shell.update_offset_surfaces();
+    r.energy = shell.energy(0);
+    r.volume_penalty = volume_penalty(weights.volume, shell.midplane_surface->volume,
+                                      shell.undeformed_surface->volume);
+    r.intersection = shape_intersects_all_pairs(shell, tests);
+    r.total_curvature = shell.midplane_surface->total_gaussian_curvature;
+    r.value = r.energy + (r.volume_penalty + intersection_penalty(weights.intersection, r.intersection) +
+                          topology_penalty(weights.topology, r.total_curvature));
+    r.finite = std::isfinite(r.value);
+    return r;
+}
+
+// Args: L, gdim, intersection test on (1) or off (0), present (0) or
+// current (1) path.
 void BM_sbplx_objective_evaluation(benchmark::State& state) {
     run_fixture f(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     const intersection_tests tests = tests_for(state.range(2) != 0);
+    const bool current = state.range(3) != 0;
     penalty_weights weights;
     weights.volume = 5e-2;
     weights.intersection = 1e24;
+    intersection_workspace work;
     double step = 1e-3;
     for (auto _ : state) {
         f.x[10] += step;  // a small move, as SBPLX makes
         step = -step;
         scatter_parameters(static_cast<unsigned>(f.x.size()), f.x.data(), f.index, f.full, f.ones,
                            *f.shell->midplane_surface);
-        benchmark::DoNotOptimize(evaluate_penalized_energy(*f.shell, tests, weights));
+        if (current)
+            benchmark::DoNotOptimize(evaluate_penalized_energy(*f.shell, tests, weights, work));
+        else
+            benchmark::DoNotOptimize(present_penalized_energy(*f.shell, tests, weights));
     }
     state.counters["parameters"] = static_cast<double>(f.x.size());
-    state.counters["hit"] = shape_intersects(*f.shell, tests);
+    state.counters["hit"] = shape_intersects(*f.shell, tests, work);
 }
 BENCHMARK(BM_sbplx_objective_evaluation)
-    ->ArgNames({"L", "gdim", "intersection"})
-    ->Args({36, 60, 1})  // High: default fitting degree at the fitting grid
-    ->Args({36, 60, 0})
-    ->Args({36, 30, 1})  // Lite: the same degree at its own fitting grid
-    ->Args({36, 30, 0})
+    ->ArgNames({"L", "gdim", "intersection", "current"})
+    ->ArgsProduct({{36}, {60}, {1, 0}, {0, 1}})  // High: default fitting degree at the fitting grid
+    ->ArgsProduct({{36}, {30}, {1, 0}, {0, 1}})  // Lite: the same degree at its own fitting grid
     ->Unit(benchmark::kMillisecond);
 
-// The three tests on a clean shape: every pair is tried.
+// The three tests on a clean shape, where every candidate pair is tried.
+// Arg: every pair (0) or the boxes first (1).
 void BM_shape_intersects(benchmark::State& state) {
     run_fixture f(8, 30);
     const intersection_tests tests = tests_for(true);
-    for (auto _ : state) benchmark::DoNotOptimize(shape_intersects(*f.shell, tests));
+    intersection_workspace work;
+    const bool boxes = state.range(0) != 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(boxes ? shape_intersects(*f.shell, tests, work)
+                                       : shape_intersects_all_pairs(*f.shell, tests));
 }
-BENCHMARK(BM_shape_intersects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_shape_intersects)->ArgName("boxes")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

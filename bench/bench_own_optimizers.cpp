@@ -23,12 +23,13 @@ void BM_monte_carlo_iteration(benchmark::State& state) {
     sh_surface& mid = *shell->midplane_surface;
     const std::vector<double> step(static_cast<std::size_t>(mid.xc.rows()), 0.8);
     const intersection_tests all{true, true, true};
+    intersection_workspace work;
     const double V0 = shell->undeformed_surface->volume;
     std::srand(1);
     for (auto _ : state) {
         const coefficient_move move = propose_coefficient_move(mid, 8, step);
         shell->update_offset_surfaces();
-        if (shape_intersects(*shell, all) == 0)
+        if (shape_intersects(*shell, all, work) == 0)
             benchmark::DoNotOptimize(penalised_energy(*shell, 1e3, V0));
         undo_coefficient_move(mid, move);
     }

@@ -20,13 +20,14 @@ double volume_ratio_constraint(double V, double V0) {
 bool redraw_due(int count, int step) { return count % (step < 1 ? 1 : step) == 0; }
 
 penalized_evaluation evaluate_penalized_energy(shell_object& shell, const intersection_tests& tests,
-                                               const penalty_weights& weights) {
+                                               const penalty_weights& weights,
+                                               intersection_workspace& work) {
     penalized_evaluation r;
-    shell.update_offset_surfaces();
+    shell.update_run_offsets();
     r.energy = shell.energy(0);
     r.volume_penalty = volume_penalty(weights.volume, shell.midplane_surface->volume,
                                       shell.undeformed_surface->volume);
-    r.intersection = shape_intersects(shell, tests);
+    r.intersection = shape_intersects(shell, tests, work);
     r.total_curvature = shell.midplane_surface->total_gaussian_curvature;
     const double total =
         r.energy + (r.volume_penalty + intersection_penalty(weights.intersection, r.intersection) +
@@ -46,7 +47,8 @@ double evaluate_volume_constraint(shell_object& shell, double V0) {
     return volume_ratio_constraint(shell.midplane_surface->volume, V0);
 }
 
-double evaluate_intersection_constraint(shell_object& shell, const intersection_tests& tests) {
+double evaluate_intersection_constraint(shell_object& shell, const intersection_tests& tests,
+                                        intersection_workspace& work) {
     shell.update_offset_points();
-    return shape_intersects(shell, tests) > 0 ? 1e20 : 0.0;
+    return shape_intersects(shell, tests, work) > 0 ? 1e20 : 0.0;
 }

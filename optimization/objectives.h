@@ -47,7 +47,8 @@ struct penalized_evaluation {
 // After the scatter: offsets, energy without full update, the three
 // penalties against the undeformed volume as it stands now.
 penalized_evaluation evaluate_penalized_energy(shell_object& shell, const intersection_tests& tests,
-                                               const penalty_weights& weights);
+                                               const penalty_weights& weights,
+                                               intersection_workspace& work);
 
 // After the scatter: grid geometry up to H and stretch + bending energy
 // (relies on a full reference update made earlier).  Not finite-guarded.
@@ -58,6 +59,7 @@ double evaluate_volume_constraint(shell_object& shell, double V0);
 
 // After the scatter: 1e20 when the light offset update leaves the shell
 // intersecting, else 0.
-double evaluate_intersection_constraint(shell_object& shell, const intersection_tests& tests);
+double evaluate_intersection_constraint(shell_object& shell, const intersection_tests& tests,
+                                        intersection_workspace& work);
 
 #endif

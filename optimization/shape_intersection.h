@@ -5,6 +5,9 @@
 // of the working surface's mesh.  The point sets are read as they stand: the
 // caller updates them for the shape it wants tested.
 
+#include <array>
+#include <vector>
+
 class shell_object;
 
 struct intersection_tests {
@@ -18,10 +21,48 @@ struct intersection_tests {
 int vtk_triangles_intersect(const double* p1, const double* q1, const double* r1, const double* p2,
                             const double* q2, const double* r2);
 
+// Axis-aligned box of one face; `usable` is false for a face with a corner
+// beyond its point set.
+struct face_box {
+    std::array<double, 3> lo, hi;
+    bool usable;
+};
+
+// Face boxes of one point set, with the faces ordered by their lower x.
+struct face_boxes {
+    std::vector<face_box> boxes;
+    std::vector<int> by_lower_x;
+    std::vector<double> lower_x;  // lo[0] in by_lower_x order
+    double widest_x = 0.0;        // largest hi[0] - lo[0]
+    double magnitude = 0.0;       // largest |coordinate| of a usable face
+    bool finite = true;           // no NaN or infinity in a usable face
+};
+
+// What the test keeps between calls, so that a call allocates nothing once
+// the sizes are set.  The constraint surface's boxes are rebuilt only when
+// its points or the face table differ from those they were built from: a run
+// moves neither, so they are built once per run.
+struct intersection_workspace {
+    face_boxes constraint;
+    std::vector<std::array<double, 3>> constraint_points;  // the points the boxes describe
+    std::vector<int> constraint_faces;               // and the face table, a, b, c per face
+    bool constraint_valid = false;
+    face_boxes moving;  // outer or inner set of the current call
+
+    void invalidate() { constraint_valid = false; }
+};
+
 // 1 at the first intersecting pair, else 0.  In order, each when enabled:
 // every ordered pair (outer face i, constraint face j), shared corners
 // included; then the unordered inner pairs and the unordered outer pairs that
 // share no corner.  Faces with a corner beyond a point set are skipped.
+// Pairs whose boxes lie apart are not handed to the pair test; the answer is
+// that of every pair tried.
+int shape_intersects(const shell_object& shell, const intersection_tests& tests,
+                     intersection_workspace& work);
+// The same with a workspace of its own (allocates).
 int shape_intersects(const shell_object& shell, const intersection_tests& tests);
+// The same answer from every pair, without boxes.
+int shape_intersects_all_pairs(const shell_object& shell, const intersection_tests& tests);
 
 #endif

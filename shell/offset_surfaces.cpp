@@ -67,19 +67,26 @@ void shell_object::fix_orientation(spherical_mesh& mesh) {
     }
 }
 
-void shell_object::place_on_mesh(sh_surface& surface) {
+void shell_object::place_on_mesh(sh_surface& surface, bool positions_only) {
     surface.compute_geometry();
-    surface.update_mesh();
+    if (positions_only)
+        surface.mesh->evaluate_positions(surface.xc, surface.yc, surface.zc);
+    else
+        surface.update_mesh();
     surface.mesh->curvature_ready = true;
     surface.compute_mesh_geometry();
     evaluate_thickness_on(*surface.mesh);
 }
 
-void shell_object::update_offset_surfaces() {
+void shell_object::update_offset_surfaces() { update_working_offsets(false); }
+
+void shell_object::update_run_offsets() { update_working_offsets(true); }
+
+void shell_object::update_working_offsets(bool positions_only) {
     inner_surface_points.clear();
     outer_surface_points.clear();
     sh_surface& working = *midplane_surface;
-    place_on_mesh(working);
+    place_on_mesh(working, positions_only);
     build_offsets(*working.mesh);
     if (!orientation_set) fix_orientation(*working.mesh);
     orientation_set = true;
@@ -132,7 +139,8 @@ void shell_object::update_reference_state() {
 void shell_object::update_offset_points() {
     sh_surface& working = *midplane_surface;
     spherical_mesh& mesh = *working.mesh;
-    working.update_mesh();
+    // Positions only: the test reads no derivative at the vertices.
+    mesh.evaluate_positions(working.xc, working.yc, working.zc);
     mesh.curvature_ready = false;
     working.compute_mesh_geometry();
     evaluate_thickness_on(mesh);

@@ -193,6 +193,10 @@ public:
     void update_reference_state();
     // Light update for intersection tests: no grid geometry, stale normals.
     void update_offset_points();
+    // update_offset_surfaces for a run's evaluations: the same grid geometry,
+    // positions, normals, thickness and sets, but no derivatives or
+    // continuous curvature at the mesh vertices, which nothing reads there.
+    void update_run_offsets();
     // 1 if a face of the outer set meets a face of the constraint surface
     // that shares no vertex with it, else 0.
     int outer_hits_constraint_surface();
@@ -217,8 +221,10 @@ private:
     void derive_moduli();
     // Thickness at the mesh vertices, into the mesh's vertex_field.
     void evaluate_thickness_on(spherical_mesh& mesh) const;
-    // Grid geometry, mesh positions, vertex normals and thickness of one surface.
-    void place_on_mesh(sh_surface& surface);
+    // Grid geometry, mesh positions (with their derivatives and curvature
+    // unless positions_only), vertex normals and thickness of one surface.
+    void place_on_mesh(sh_surface& surface, bool positions_only = false);
+    void update_working_offsets(bool positions_only);
     // Inner and outer sets from the mesh's points, normals and thickness.
     void build_offsets(const spherical_mesh& mesh);
     // Measures both sets; flips the orientation when the inner one is larger.

@@ -28,6 +28,9 @@ std::unique_ptr<shell_object> run_state(const shape& undeformed, const shape& wo
     return shell;
 }
 
+// One workspace across the calls, as a run keeps it.
+intersection_workspace work;
+
 intersection_tests all_tests() {
     intersection_tests t;
     t.constraint = t.inner = t.outer = true;
@@ -38,7 +41,7 @@ TEST(FittingObjectives, ReferenceShapeCostsNothing) {
     const shape sphere = scaled(unit_sphere(4), R);
     auto shell = run_state(sphere, sphere);
     const penalized_evaluation e =
-        evaluate_penalized_energy(*shell, all_tests(), penalty_weights{});
+        evaluate_penalized_energy(*shell, all_tests(), penalty_weights{}, work);
     const double scale = shell->shear_modulus * shell->get_thickness() * R * R;
     EXPECT_NEAR(e.energy, 0, 1e-10 * scale);
     EXPECT_EQ(e.volume_penalty, 0);
@@ -48,7 +51,7 @@ TEST(FittingObjectives, ReferenceShapeCostsNothing) {
     EXPECT_NEAR(e.value, 0, 1e-10 * scale + 1000 * 1e-10);
     EXPECT_NEAR(evaluate_shape_energy(*shell), 0, 1e-10 * scale);
     EXPECT_EQ(evaluate_volume_constraint(*shell, shell->undeformed_surface->volume), 0.0);
-    EXPECT_EQ(evaluate_intersection_constraint(*shell, all_tests()), 0.0);
+    EXPECT_EQ(evaluate_intersection_constraint(*shell, all_tests(), work), 0.0);
 }
 
 // λ1 = λ2 = s at every point: ψ = μ/2·((2s² + 1)/s^(4/3) − 3) + K/2·(s² − 1)²
@@ -67,7 +70,7 @@ TEST(FittingObjectives, UniformlyScaledSphereHasTheClosedFormEnergy) {
     const double expected = h * psi * A0 + D * dH * dH * s * s * A0;
     EXPECT_NEAR(evaluate_shape_energy(*shell), expected, 1e-9 * expected);
     const penalized_evaluation e =
-        evaluate_penalized_energy(*shell, all_tests(), penalty_weights{});
+        evaluate_penalized_energy(*shell, all_tests(), penalty_weights{}, work);
     EXPECT_NEAR(e.energy, expected, 1e-9 * expected);
     const double V0 = shell->undeformed_surface->volume;
     EXPECT_NEAR(e.volume_penalty, 1e10 * std::pow((s * s * s - 1) * V0, 2),
@@ -88,12 +91,12 @@ TEST(FittingObjectives, ShapePushedThroughTheConstraintSurface) {
     penalty_weights sbplx;  // the SBPLX tab's defaults
     sbplx.volume = 5e-2;
     sbplx.intersection = 1e24;
-    const penalized_evaluation e = evaluate_penalized_energy(*shell, only_constraint, sbplx);
+    const penalized_evaluation e = evaluate_penalized_energy(*shell, only_constraint, sbplx, work);
     EXPECT_EQ(e.intersection, 1);
     const double without = e.energy + e.volume_penalty + topology_penalty(1000, e.total_curvature);
     EXPECT_NEAR(e.value - without, 1e24, 1e24 * 1e-12);
-    EXPECT_EQ(evaluate_intersection_constraint(*shell, only_constraint), 1e20);
-    EXPECT_EQ(evaluate_intersection_constraint(*shell, intersection_tests{}), 0.0);
+    EXPECT_EQ(evaluate_intersection_constraint(*shell, only_constraint, work), 1e20);
+    EXPECT_EQ(evaluate_intersection_constraint(*shell, intersection_tests{}, work), 0.0);
 }
 
 TEST(FittingObjectives, NonFiniteEnergyBecomesAHugeFiniteValue) {
@@ -107,7 +110,7 @@ TEST(FittingObjectives, NonFiniteEnergyBecomesAHugeFiniteValue) {
     auto shell = run_state(scaled(unit_sphere(4), R), scaled(unit_sphere(4), 1.1 * R));
     shell->midplane_surface->set_gdim(20);
     const penalized_evaluation e =
-        evaluate_penalized_energy(*shell, intersection_tests{}, penalty_weights{});
+        evaluate_penalized_energy(*shell, intersection_tests{}, penalty_weights{}, work);
     EXPECT_FALSE(e.finite);
     EXPECT_EQ(e.value, non_finite_objective_value);
 }
