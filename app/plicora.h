@@ -320,13 +320,14 @@ public:
     intersection_workspace intersection_work;
 
     // ---- report pane painting (window_state.cpp) ---------------------------
-    // Every report is in the pane at once; its paint and scroll to the end
-    // come at most once per report_paint_interval_ms, and the timer paints
-    // the last report of a burst.
+    // Reports wait in report_pending and go into the pane, in order, with
+    // one scroll to the end and one paint, at most once per
+    // report_paint_interval_ms; the timer puts in the last ones of a burst.
+    // Whatever reads the pane calls paint_pending_report first.
     static constexpr int report_paint_interval_ms = 33;
     void paint_pending_report();
     QTimer* report_paint_timer = nullptr;
-    bool report_paint_pending = false;
+    std::vector<QString> report_pending;
     std::int64_t report_last_paint_ms = -1000000;
 
     // ---- Monte Carlo and particle swarm (own_optimizers.cpp) ---------------

@@ -146,4 +146,8 @@ void Plicora::on_pushButton_status_clicked()
     report(s.str());
 }
 
-void Plicora::on_pushButton_clear_clicked() { ui.textBrowser_report->clear(); }
+void Plicora::on_pushButton_clear_clicked()
+{
+    report_pending.clear();  // waiting reports go with the rest
+    ui.textBrowser_report->clear();
+}

@@ -30,21 +30,12 @@ void Plicora::report(std::string text)
     // of one report inside its paragraph.
     QString paragraph = QString::fromStdString(text);
     paragraph.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    report_pending.push_back(std::move(paragraph));
 
-    QTextBrowser* pane = ui.textBrowser_report;
-    QTextCursor cursor(pane->document());
-    cursor.movePosition(QTextCursor::End);
-    if (!pane->document()->isEmpty()) cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-    cursor.insertText(paragraph, QTextCharFormat());
-
-    // A paint per paragraph would cost a run more than its evaluations; a
-    // person reads no faster than this anyway.
-    report_paint_pending = true;
+    // Laying out and painting each paragraph would cost a run more than its
+    // evaluations; a person reads no faster than this anyway.
     const std::int64_t waited = steady_milliseconds() - report_last_paint_ms;
-    if (waited >= report_paint_interval_ms) {
-        paint_pending_report();
-        return;
-    }
+    if (waited >= report_paint_interval_ms) return paint_pending_report();
     if (!report_paint_timer) {
         report_paint_timer = new QTimer(this);
         report_paint_timer->setSingleShot(true);
@@ -56,9 +47,19 @@ void Plicora::report(std::string text)
 
 void Plicora::paint_pending_report()
 {
-    if (!report_paint_pending) return;
-    report_paint_pending = false;
+    if (report_pending.empty()) return;
     QTextBrowser* pane = ui.textBrowser_report;
+    QTextCursor cursor(pane->document());
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::End);
+    for (const QString& paragraph : report_pending) {
+        if (!pane->document()->isEmpty())
+            cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        cursor.insertText(paragraph, QTextCharFormat());
+    }
+    cursor.endEditBlock();
+    report_pending.clear();
+
     QScrollBar* bar = pane->verticalScrollBar();
     bar->setSliderPosition(bar->maximum());
     // Synchronous, so that text shows during runs that do not return to

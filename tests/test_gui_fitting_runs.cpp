@@ -51,6 +51,7 @@ void watch_message_boxes()
 // The pane's text, the line separators inside a paragraph as line ends.
 std::string report_text()
 {
+    g_window->paint_pending_report();
     return g_window->ui.textBrowser_report->toPlainText()
         .replace(QChar::LineSeparator, QLatin1Char('\n'))
         .toStdString();

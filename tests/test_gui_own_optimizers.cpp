@@ -94,6 +94,7 @@ protected:
 
     std::string report_text() const {
         // Lines inside one report are line separators in the pane.
+        w.paint_pending_report();
         return w.ui.textBrowser_report->toPlainText().replace(QChar::LineSeparator, '\n').toStdString();
     }
 };

@@ -73,7 +73,11 @@ std::string session_of(Plicora& w, const scratch_dir& dir) {
     return contents_of(path);
 }
 
-std::string report_of(Plicora& w) { return w.ui.textBrowser_report->toPlainText().toStdString(); }
+std::string report_of(Plicora& w)
+{
+    w.paint_pending_report();
+    return w.ui.textBrowser_report->toPlainText().toStdString();
+}
 
 std::string text_of(QLineEdit* e) { return e->text().toStdString(); }
 

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <vtkActor.h>
@@ -74,7 +75,11 @@ protected:
         box->setCurrentIndex(4);
     }
 
-    int report_entries() { return window->ui.textBrowser_report->document()->blockCount(); }
+    int report_entries()
+    {
+        window->paint_pending_report();
+        return window->ui.textBrowser_report->document()->blockCount();
+    }
 
     int prop_count() { return window->renderer->GetViewProps()->GetNumberOfItems(); }
 
@@ -114,9 +119,51 @@ TEST_F(LiteWindow, ReportAppendsPlainParagraphsAndScrollsToTheEnd)
     EXPECT_TRUE(doc->toPlainText().endsWith("two\nlines\n"));
 
     for (int i = 0; i < 60; ++i) w.report("line " + std::to_string(i));
+    w.paint_pending_report();
     QScrollBar* bar = w.ui.textBrowser_report->verticalScrollBar();
     EXPECT_GT(bar->maximum(), 0);
     EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+// A burst of reports, as a run writes them: every paragraph arrives in
+// order, but the pane is painted only a few times, and the timer paints the
+// last ones without anyone asking.
+TEST_F(LiteWindow, ReportBurstKeepsEveryParagraphAndPaintsTheLast)
+{
+    Plicora& w = *window;
+    struct paint_counter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    w.on_pushButton_clear_clicked();
+    QTest::qWait(2 * Plicora::report_paint_interval_ms);
+    w.ui.textBrowser_report->viewport()->installEventFilter(&counter);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 500; ++i) w.report("paragraph " + std::to_string(i) + "\n");
+    const qint64 spent = clock.elapsed();
+    EXPECT_LE(counter.paints, 2 + spent / Plicora::report_paint_interval_ms);
+    QTest::qWait(3 * Plicora::report_paint_interval_ms);
+    w.ui.textBrowser_report->viewport()->removeEventFilter(&counter);
+    QTextDocument* doc = w.ui.textBrowser_report->document();
+    ASSERT_EQ(doc->blockCount(), 500);
+    EXPECT_EQ(doc->findBlockByNumber(0).text(), QString("paragraph 0") + QChar(QChar::LineSeparator));
+    EXPECT_EQ(doc->lastBlock().text(), QString("paragraph 499") + QChar(QChar::LineSeparator));
+    QScrollBar* bar = w.ui.textBrowser_report->verticalScrollBar();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_GE(counter.paints, 1);
+    EXPECT_TRUE(w.report_pending.empty());
+
+    // Cleared, the waiting ones go too.
+    w.report("a");
+    w.report("b");
+    w.on_pushButton_clear_clicked();
+    QTest::qWait(2 * Plicora::report_paint_interval_ms);
+    EXPECT_TRUE(doc->isEmpty());
 }
 
 TEST_F(LiteWindow, MessageBoxShowsTextAndWaitsForOk)

@@ -73,7 +73,11 @@ void watch_dialogs()
     timer->start(20);
 }
 
-std::string report_text() { return g_window->ui.textBrowser_report->toPlainText().toStdString(); }
+std::string report_text()
+{
+    g_window->paint_pending_report();
+    return g_window->ui.textBrowser_report->toPlainText().toStdString();
+}
 
 // Report entries are paragraphs; the pane's plain text joins them by line ends.
 std::string joined(const std::vector<std::string>& entries)
@@ -551,6 +555,7 @@ TEST_F(WindowTest, StatusWithAndWithoutItsEnergyBlock)
     w.on_pushButton_clear_clicked();
     EXPECT_EQ(report_text(), "");
     w.report("first");
+    w.paint_pending_report();
     EXPECT_EQ(w.ui.textBrowser_report->document()->blockCount(), 1);
 }
 

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <string>
 #include <random>
 
 #include "geometry/numeric_toolbox.h"
 #include "geometry/triangle_intersection.h"
 #include "optimization/shape_intersection.h"
+#include "allocation_counter.h"
 #include "test_shell_support.h"
 
 using namespace shell_test;
@@ -73,6 +77,117 @@ TEST(ShapeIntersects, AgreesWithAPlainAllPairsLoop) {
     }
     EXPECT_GT(hits, 4);
     EXPECT_GT(clean, 12);
+}
+
+intersection_tests flags_of(int flags) {
+    intersection_tests t;
+    t.constraint = flags & 1;
+    t.inner = flags & 2;
+    t.outer = flags & 4;
+    return t;
+}
+
+// The boxes decide nothing on their own: on seeded random shapes, on point
+// sets that touch or all but touch the constraint surface, and with one
+// workspace kept across all of them (so its constraint boxes must follow
+// every change), the answer is that of every pair.
+TEST(ShapeIntersects, BoxesGiveTheAllPairsAnswer) {
+    auto shell = make_shell(6, 20, 2, 4);
+    set_shape(*shell->undeformed_surface, scaled(unit_sphere(6), 10));
+    intersection_workspace work;
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<double> u(-1, 1);
+    int cases = 0, hits = 0;
+    // Moves of the constraint surface alone change only the first test.
+    auto check = [&](const std::string& what, bool constraint_only = false) {
+        for (int flags = 1; flags < 8; flags += constraint_only ? 8 : 1) {
+            const intersection_tests t = flags_of(flags);
+            const int expected = shape_intersects_all_pairs(*shell, t);
+            ASSERT_EQ(shape_intersects(*shell, t, work), expected) << what << " flags " << flags;
+            ++cases;
+            hits += expected;
+        }
+    };
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        set_shape(*shell->midplane_surface,
+                  scaled(random_shape(6, 6, seed, 0.024 * seed), 10 * (0.85 + 0.02 * seed)));
+        shell->midplane_surface->set_mesh(1);
+        shell->orientation_set = false;
+        shell->energy(1);
+        check("seed " + std::to_string(seed));
+
+        // The constraint surface on the outer one, then a hair off it along
+        // the normals, inwards and outwards, down to rounding.
+        const std::vector<mesh_point> outer = shell->outer_surface_points;
+        const spherical_mesh& mesh = *shell->midplane_surface->mesh;
+        for (double shift : {0.0, 1e-14, -1e-14, 1e-11, -1e-11, 1e-8, -1e-8, 1e-5, -1e-5}) {
+            for (std::size_t i = 0; i < outer.size(); ++i)
+                for (int c = 0; c < 3; ++c)
+                    shell->constraint_surface_points[i][c] =
+                        outer[i][c] + shift * 10 * mesh.vertex_normals[i][c];
+            check("seed " + std::to_string(seed) + " shift " + std::to_string(shift), true);
+        }
+        // The constraint surface the mirror image of the outer one in a
+        // plane through its extreme vertex along each axis, then moved a
+        // hair across or away: the surfaces touch at that vertex alone, where
+        // only the faces around it have boxes that meet, just.
+        for (int axis = 0; axis < 3; ++axis)
+            for (double gap : {0.0, 1e-15, -1e-15, 1e-12, -1e-12, 1e-9, -1e-9}) {
+                double top = outer[0][axis];
+                for (const mesh_point& p : outer) top = std::max(top, p[axis]);
+                const double plane = top + gap * 10;
+                for (std::size_t i = 0; i < outer.size(); ++i) {
+                    shell->constraint_surface_points[i] = outer[i];
+                    shell->constraint_surface_points[i][axis] = 2 * plane - outer[i][axis];
+                }
+                check("seed " + std::to_string(seed) + " mirror " + std::to_string(axis) + " gap " +
+                          std::to_string(gap),
+                      true);
+            }
+        // Corners of the outer set jittered by a few rounding steps.
+        for (std::size_t i = 0; i < outer.size(); ++i)
+            for (int c = 0; c < 3; ++c)
+                shell->outer_surface_points[i][c] = outer[i][c] * (1 + 4e-16 * u(gen));
+        check("seed " + std::to_string(seed) + " jittered");
+    }
+    EXPECT_GT(hits, cases / 4);
+    EXPECT_LT(hits, cases);
+}
+
+// A point that is not a number leaves the boxes out of the decision.
+TEST(ShapeIntersects, NonFinitePointsGiveTheAllPairsAnswer) {
+    auto shell = make_shell(4, 20, 2, 4);
+    set_shape(*shell->undeformed_surface, scaled(unit_sphere(4), 10));
+    set_shape(*shell->midplane_surface, scaled(unit_sphere(4), 10));
+    shell->midplane_surface->set_mesh(1);
+    shell->energy(1);
+    intersection_workspace work;
+    for (double bad : {std::nan(""), HUGE_VAL}) {
+        shell->outer_surface_points[5][1] = bad;
+        shell->constraint_surface_points[7][2] = bad;
+        for (int flags = 1; flags < 8; ++flags)
+            EXPECT_EQ(shape_intersects(*shell, flags_of(flags), work),
+                      shape_intersects_all_pairs(*shell, flags_of(flags)))
+                << bad << " flags " << flags;
+    }
+}
+
+// Once the workspace has its sizes, a test of a moved shape allocates
+// nothing.
+TEST(ShapeIntersects, AllocatesNothingOnceSized) {
+    auto shell = make_shell(6, 20, 2, 4);
+    set_shape(*shell->undeformed_surface, scaled(unit_sphere(6), 10));
+    set_shape(*shell->midplane_surface, scaled(random_shape(6, 6, 3, 0.02), 9.5));
+    shell->midplane_surface->set_mesh(1);
+    shell->energy(1);
+    intersection_workspace work;
+    const intersection_tests all = flags_of(7);
+    ASSERT_EQ(shape_intersects(*shell, all, work), 0);
+    for (mesh_point& p : shell->outer_surface_points) p[0] *= 1.001;
+    for (mesh_point& p : shell->inner_surface_points) p[1] *= 0.999;
+    const auto counts =
+        allocation_counter::during([&] { EXPECT_EQ(shape_intersects(*shell, all, work), 0); });
+    EXPECT_EQ(counts.allocations, 0);
 }
 
 TEST(ShapeIntersects, NoFlagNoHitAndShortPointSetsAreSkipped) {

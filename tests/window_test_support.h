@@ -138,6 +138,7 @@ inline void expect_started(Plicora& w, const edition_constants& edition,
     EXPECT_EQ(labelled, expected);
 
     // The banner is the only entry of the report pane.
+    w.paint_pending_report();
     QTextDocument* report = w.ui.textBrowser_report->document();
     EXPECT_EQ(report->blockCount(), 1);
     const QStringList lines = report->toPlainText().split('\n');
