@@ -69,15 +69,6 @@ bool share_corner(const spherical_mesh& mesh, int k, int l) {
                                  mesh.face_a[l] - 1, mesh.face_b[l] - 1, mesh.face_c[l] - 1) != 0;
 }
 
-// Unordered pairs k < l that share no corner, triangle k first.
-int self_test_pair(const spherical_mesh& mesh, const point_set& points, int k, int l) {
-    if (share_corner(mesh, k, l)) return 0;
-    double corners[18];
-    copy_triangle(mesh, points, k, corners);
-    copy_triangle(mesh, points, l, corners + 9);
-    return guarded_vtk_call(corners) != 0;
-}
-
 int self_test_all_pairs(const spherical_mesh& mesh, const point_set& points) {
     double corners[18];
     for (int k = 0; k < mesh.n_faces; ++k) {
@@ -98,15 +89,150 @@ int self_test_all_pairs(const spherical_mesh& mesh, const point_set& points) {
 // parallel, so no pair it would call a hit is left out.
 constexpr double box_margin_share = 1e-5;
 
+// A face's plane is used only when the face is no thinner than this share of
+// its longest edge squared (|cross| / edge²) and its longest edge no shorter
+// than plane_edge_share of the largest coordinate.  Its direction is then
+// known to about 1e-8 of the coordinates, far inside the margin, so a face
+// whose corners all lie beyond the margin on one side of another's plane
+// also lies strictly on one side in the pair test's own arithmetic, which
+// then rejects the pair at its first step.
+constexpr double plane_thinness_share = 1e-3;
+constexpr double plane_edge_share = 1e-4;
+
+void set_plane(face_box& b, const mesh_point& A, const mesh_point& B, const mesh_point& C) {
+    const double e1[3] = {B[0] - A[0], B[1] - A[1], B[2] - A[2]};
+    const double e2[3] = {C[0] - A[0], C[1] - A[1], C[2] - A[2]};
+    const double e3[3] = {C[0] - B[0], C[1] - B[1], C[2] - B[2]};
+    const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                         e1[0] * e2[1] - e1[1] * e2[0]};
+    auto sq = [](const double* v) { return v[0] * v[0] + v[1] * v[1] + v[2] * v[2]; };
+    const double edge2 = std::max({sq(e1), sq(e2), sq(e3)});
+    const double len = std::sqrt(sq(n));
+    b.longest_edge = std::sqrt(edge2);
+    b.has_plane = len > 0.0 && len >= plane_thinness_share * edge2;
+    if (!b.has_plane) return;
+    for (int c = 0; c < 3; ++c) b.normal[c] = n[c] / len;
+    b.offset = -(b.normal[0] * A[0] + b.normal[1] * A[1] + b.normal[2] * A[2]);
+}
+
+// The three corners (nine doubles) all beyond the margin on one side of the
+// face's plane.
+bool beyond_plane(const face_box& f, const double* corners, double margin) {
+    // margin / box_margin_share is the largest coordinate of both sets.
+    if (!f.has_plane || margin < 1e-100 ||
+        f.longest_edge * box_margin_share < plane_edge_share * margin)
+        return false;
+    int above = 0, below = 0;
+    for (int k = 0; k < 3; ++k) {
+        const double* q = corners + 3 * k;
+        const double d = f.normal[0] * q[0] + f.normal[1] * q[1] + f.normal[2] * q[2] + f.offset;
+        above += d > margin;
+        below += d < -margin;
+    }
+    return above == 3 || below == 3;
+}
+
+// A pair whose boxes meet goes to the pair test unless one face lies
+// beyond the other's plane.
+bool worth_testing(const face_box& a, const double* a_corners, const face_box& b,
+                   const double* b_corners, double margin) {
+    return !beyond_plane(b, a_corners, margin) && !beyond_plane(a, b_corners, margin);
+}
+
+// Cell index along one axis; clamped, so that every coordinate has a cell and
+// the index never decreases with the coordinate.
+inline int cell_of(const face_boxes& f, int axis, double x) {
+    const double u = (x - f.grid_origin[axis]) / f.cell_size[axis];
+    if (!(u > 0.0)) return 0;
+    return std::min(static_cast<int>(u), f.cells[axis] - 1);
+}
+
+// Calls visit(t) once for every usable face t whose cells meet those of
+// the box lo .. hi.
+template <class Visit>
+void for_faces_near(face_boxes& f, const std::array<double, 3>& lo,
+                    const std::array<double, 3>& hi, Visit visit) {
+    if (++f.visit_round == 0) {  // wrapped: no mark may look recent
+        std::fill(f.visit_mark.begin(), f.visit_mark.end(), 0);
+        f.visit_round = 1;
+    }
+    int from[3], to[3];
+    for (int c = 0; c < 3; ++c) {
+        from[c] = cell_of(f, c, lo[c]);
+        to[c] = cell_of(f, c, hi[c]);
+    }
+    for (int k = from[2]; k <= to[2]; ++k)
+        for (int j = from[1]; j <= to[1]; ++j)
+            for (int i = from[0]; i <= to[0]; ++i) {
+                const int cell = i + f.cells[0] * (j + f.cells[1] * k);
+                for (int e = f.cell_start[cell]; e < f.cell_start[cell + 1]; ++e) {
+                    const int t = f.cell_faces[e];
+                    if (f.visit_mark[t] == f.visit_round) continue;
+                    f.visit_mark[t] = f.visit_round;
+                    visit(t);
+                }
+            }
+}
+
+// About one face box per cell along each axis, at most 32 cells per axis.
+void build_grid(face_boxes& f) {
+    const int n = static_cast<int>(f.boxes.size());
+    std::array<double, 3> lo{0, 0, 0}, hi{0, 0, 0};
+    double extent_sum = 0.0;
+    int used = 0;
+    for (const face_box& b : f.boxes) {
+        if (!b.usable) continue;
+        for (int c = 0; c < 3; ++c) {
+            lo[c] = used ? std::min(lo[c], b.lo[c]) : b.lo[c];
+            hi[c] = used ? std::max(hi[c], b.hi[c]) : b.hi[c];
+        }
+        extent_sum += std::max({b.hi[0] - b.lo[0], b.hi[1] - b.lo[1], b.hi[2] - b.lo[2]});
+        ++used;
+    }
+    const double typical = used ? extent_sum / used : 0.0;
+    for (int c = 0; c < 3; ++c) {
+        const double span = hi[c] - lo[c];
+        f.cells[c] = typical > 0.0 ? std::clamp(static_cast<int>(span / typical), 1, 32) : 1;
+        f.grid_origin[c] = lo[c];
+        f.cell_size[c] = span > 0.0 ? span / f.cells[c] : 1.0;
+    }
+    const int n_cells = f.cells[0] * f.cells[1] * f.cells[2];
+    f.cell_start.assign(n_cells + 1, 0);
+    // Two passes: count the faces of each cell, then place them.
+    auto each_cell = [&f](const face_box& b, auto act) {
+        int from[3], to[3];
+        for (int c = 0; c < 3; ++c) {
+            from[c] = cell_of(f, c, b.lo[c]);
+            to[c] = cell_of(f, c, b.hi[c]);
+        }
+        for (int k = from[2]; k <= to[2]; ++k)
+            for (int j = from[1]; j <= to[1]; ++j)
+                for (int i = from[0]; i <= to[0]; ++i) act(i + f.cells[0] * (j + f.cells[1] * k));
+    };
+    for (const face_box& b : f.boxes)
+        if (b.usable) each_cell(b, [&f](int cell) { ++f.cell_start[cell + 1]; });
+    for (int c = 0; c < n_cells; ++c) f.cell_start[c + 1] += f.cell_start[c];
+    f.cell_faces.resize(f.cell_start[n_cells]);
+    // cell_start[c] runs up to its final value while it serves as a cursor,
+    // then the cursors are moved back by one cell.
+    for (int t = 0; t < n; ++t)
+        if (f.boxes[t].usable) each_cell(f.boxes[t], [&f, t](int cell) { f.cell_faces[f.cell_start[cell]++] = t; });
+    for (int c = n_cells; c > 0; --c) f.cell_start[c] = f.cell_start[c - 1];
+    f.cell_start[0] = 0;
+    f.visit_mark.resize(n);
+    std::fill(f.visit_mark.begin(), f.visit_mark.end(), 0);
+    f.visit_round = 0;
+}
+
 void build_boxes(const spherical_mesh& mesh, const point_set& points, face_boxes& f) {
     const int n = std::max(mesh.n_faces, 0);
     f.boxes.resize(n);
-    f.widest_x = 0.0;
     f.magnitude = 0.0;
     f.finite = true;
     for (int t = 0; t < n; ++t) {
         face_box& b = f.boxes[t];
         b.usable = corners_in(mesh, t, points.size());
+        b.has_plane = false;
         if (!b.usable) continue;
         const mesh_point& A = points[mesh.face_a[t] - 1];
         const mesh_point& B = points[mesh.face_b[t] - 1];
@@ -118,27 +244,13 @@ void build_boxes(const spherical_mesh& mesh, const point_set& points, face_boxes
             if (!std::isfinite(m)) f.finite = false;
             f.magnitude = std::max(f.magnitude, m);
         }
-        f.widest_x = std::max(f.widest_x, b.hi[0] - b.lo[0]);
     }
-    // The order of the last call is kept: shapes move little between calls,
-    // so an insertion sort finishes in about one pass.
-    if (f.by_lower_x.size() != static_cast<std::size_t>(n)) {
-        f.by_lower_x.resize(n);
-        for (int t = 0; t < n; ++t) f.by_lower_x[t] = t;
-    }
-    auto lower = [&f](int t) { return f.boxes[t].usable ? f.boxes[t].lo[0] : 0.0; };
-    for (int i = 1; i < n; ++i) {
-        const int t = f.by_lower_x[i];
-        const double key = lower(t);
-        int j = i - 1;
-        while (j >= 0 && lower(f.by_lower_x[j]) > key) {
-            f.by_lower_x[j + 1] = f.by_lower_x[j];
-            --j;
-        }
-        f.by_lower_x[j + 1] = t;
-    }
-    f.lower_x.resize(n);
-    for (int i = 0; i < n; ++i) f.lower_x[i] = lower(f.by_lower_x[i]);
+    if (!f.finite) return;  // the caller tries every pair instead
+    for (int t = 0; t < n; ++t)
+        if (f.boxes[t].usable)
+            set_plane(f.boxes[t], points[mesh.face_a[t] - 1], points[mesh.face_b[t] - 1],
+                      points[mesh.face_c[t] - 1]);
+    build_grid(f);
 }
 
 bool boxes_meet(const face_box& a, const face_box& b, double margin) {
@@ -178,45 +290,57 @@ void keep_constraint(const spherical_mesh& mesh, const point_set& constraint,
 int constraint_test(const spherical_mesh& mesh, const point_set& outer,
                     const point_set& constraint, intersection_workspace& w) {
     keep_constraint(mesh, constraint, w);
-    face_boxes& o = w.moving;
-    build_boxes(mesh, outer, o);
-    const face_boxes& k = w.constraint;
+    const face_boxes& o = w.outer;
+    face_boxes& k = w.constraint;
     if (!o.finite || !k.finite) return constraint_test_all_pairs(mesh, outer, constraint);
     const double margin = box_margin_share * std::max(o.magnitude, k.magnitude);
     double corners[18];
-    const auto first = k.lower_x.begin();
     for (int i = 0; i < mesh.n_faces; ++i) {
         const face_box& a = o.boxes[i];
         if (!a.usable) continue;
         copy_triangle(mesh, outer, i, corners);
-        // Constraint faces whose lower x can lie within reach of this face.
-        auto it = std::lower_bound(first, k.lower_x.end(), a.lo[0] - margin - k.widest_x);
-        for (; it != k.lower_x.end() && *it <= a.hi[0] + margin; ++it) {
-            const int j = k.by_lower_x[it - first];
-            const face_box& b = k.boxes[j];
-            if (!b.usable || !boxes_meet(a, b, margin)) continue;
-            copy_triangle(mesh, constraint, j, corners + 9);
-            if (guarded_vtk_call(corners) != 0) return 1;
+        std::array<double, 3> lo, hi;
+        for (int c = 0; c < 3; ++c) {
+            lo[c] = a.lo[c] - margin;
+            hi[c] = a.hi[c] + margin;
         }
+        bool hit = false;
+        for_faces_near(k, lo, hi, [&](int j) {
+            if (hit) return;
+            const face_box& b = k.boxes[j];
+            if (!boxes_meet(a, b, margin)) return;
+            copy_triangle(mesh, constraint, j, corners + 9);
+            if (!worth_testing(a, corners, b, corners + 9, margin)) return;
+            hit = guarded_vtk_call(corners) != 0;
+        });
+        if (hit) return 1;
     }
     return 0;
 }
 
 int self_test(const spherical_mesh& mesh, const point_set& points, face_boxes& f) {
-    build_boxes(mesh, points, f);
     if (!f.finite) return self_test_all_pairs(mesh, points);
     const double margin = box_margin_share * f.magnitude;
-    const int n = static_cast<int>(f.boxes.size());
-    for (int p = 0; p < n; ++p) {
-        const int k = f.by_lower_x[p];
+    double corners[18];
+    for (int k = 0; k < mesh.n_faces; ++k) {
         const face_box& a = f.boxes[k];
         if (!a.usable) continue;
-        for (int q = p + 1; q < n && f.lower_x[q] <= a.hi[0] + margin; ++q) {
-            const int l = f.by_lower_x[q];
-            const face_box& b = f.boxes[l];
-            if (!b.usable || !boxes_meet(a, b, margin)) continue;
-            if (self_test_pair(mesh, points, std::min(k, l), std::max(k, l))) return 1;
+        std::array<double, 3> lo, hi;
+        for (int c = 0; c < 3; ++c) {
+            lo[c] = a.lo[c] - margin;
+            hi[c] = a.hi[c] + margin;
         }
+        bool hit = false;
+        copy_triangle(mesh, points, k, corners);
+        for_faces_near(f, lo, hi, [&](int l) {
+            if (hit || l <= k) return;
+            const face_box& b = f.boxes[l];
+            if (!boxes_meet(a, b, margin) || share_corner(mesh, k, l)) return;
+            copy_triangle(mesh, points, l, corners + 9);
+            if (!worth_testing(a, corners, b, corners + 9, margin)) return;
+            hit = guarded_vtk_call(corners) != 0;
+        });
+        if (hit) return 1;
     }
     return 0;
 }
@@ -235,11 +359,16 @@ int shape_intersects(const shell_object& shell, const intersection_tests& tests,
                      intersection_workspace& work) {
     if (!tests.constraint && !tests.inner && !tests.outer) return 0;
     const spherical_mesh& mesh = *shell.midplane_surface->mesh;
+    // The outer set's boxes serve the first and the last test.
+    if (tests.constraint || tests.outer) build_boxes(mesh, shell.outer_surface_points, work.outer);
     if (tests.constraint && constraint_test(mesh, shell.outer_surface_points,
                                             shell.constraint_surface_points, work))
         return 1;
-    if (tests.inner && self_test(mesh, shell.inner_surface_points, work.moving)) return 1;
-    if (tests.outer && self_test(mesh, shell.outer_surface_points, work.moving)) return 1;
+    if (tests.inner) {
+        build_boxes(mesh, shell.inner_surface_points, work.inner);
+        if (self_test(mesh, shell.inner_surface_points, work.inner)) return 1;
+    }
+    if (tests.outer && self_test(mesh, shell.outer_surface_points, work.outer)) return 1;
     return 0;
 }
 

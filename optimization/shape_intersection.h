@@ -21,21 +21,32 @@ struct intersection_tests {
 int vtk_triangles_intersect(const double* p1, const double* q1, const double* r1, const double* p2,
                             const double* q2, const double* r2);
 
-// Axis-aligned box of one face; `usable` is false for a face with a corner
-// beyond its point set.
+// Axis-aligned box and plane of one face; `usable` is false for a face with
+// a corner beyond its point set, `has_plane` for a face too thin or too small
+// for its plane to be known well (n·x + offset = 0, n of unit length).
 struct face_box {
     std::array<double, 3> lo, hi;
+    std::array<double, 3> normal;
+    double offset;
+    double longest_edge;
     bool usable;
+    bool has_plane;
 };
 
-// Face boxes of one point set, with the faces ordered by their lower x.
+// Face boxes of one point set, and a uniform grid of cells over them: the
+// faces whose boxes reach into cell c are cell_faces[cell_start[c] ..
+// cell_start[c+1]).  visit_mark and visit_round make each face one candidate
+// of a query however many of its cells the query box covers.
 struct face_boxes {
     std::vector<face_box> boxes;
-    std::vector<int> by_lower_x;
-    std::vector<double> lower_x;  // lo[0] in by_lower_x order
-    double widest_x = 0.0;        // largest hi[0] - lo[0]
-    double magnitude = 0.0;       // largest |coordinate| of a usable face
-    bool finite = true;           // no NaN or infinity in a usable face
+    double magnitude = 0.0;  // largest |coordinate| of a usable face
+    bool finite = true;      // no NaN or infinity in a usable face
+
+    std::array<double, 3> grid_origin{}, cell_size{};
+    std::array<int, 3> cells{};
+    std::vector<int> cell_start, cell_faces;
+    std::vector<int> visit_mark;
+    int visit_round = 0;
 };
 
 // What the test keeps between calls, so that a call allocates nothing once
@@ -47,7 +58,7 @@ struct intersection_workspace {
     std::vector<std::array<double, 3>> constraint_points;  // the points the boxes describe
     std::vector<int> constraint_faces;               // and the face table, a, b, c per face
     bool constraint_valid = false;
-    face_boxes moving;  // outer or inner set of the current call
+    face_boxes outer, inner;  // of the current call
 
     void invalidate() { constraint_valid = false; }
 };

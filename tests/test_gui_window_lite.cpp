@@ -164,6 +164,7 @@ TEST_F(LiteWindow, ReportBurstKeepsEveryParagraphAndPaintsTheLast)
     w.on_pushButton_clear_clicked();
     QTest::qWait(2 * Plicora::report_paint_interval_ms);
     EXPECT_TRUE(doc->isEmpty());
+    w.report("after the burst");  // the next tests count from a written pane
 }
 
 TEST_F(LiteWindow, MessageBoxShowsTextAndWaitsForOk)
