@@ -49,16 +49,17 @@ void Plicora::paint_pending_report()
 {
     if (report_pending.empty()) return;
     QTextBrowser* pane = ui.textBrowser_report;
-    QTextCursor cursor(pane->document());
-    cursor.beginEditBlock();
-    cursor.movePosition(QTextCursor::End);
+    // One insertion for all of them: the paragraph separators start the
+    // new paragraphs, the first one too unless the pane is empty.
+    QString text;
     for (const QString& paragraph : report_pending) {
-        if (!pane->document()->isEmpty())
-            cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-        cursor.insertText(paragraph, QTextCharFormat());
+        if (!text.isEmpty() || !pane->document()->isEmpty()) text += QChar::ParagraphSeparator;
+        text += paragraph;
     }
-    cursor.endEditBlock();
     report_pending.clear();
+    QTextCursor cursor(pane->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text, QTextCharFormat());
 
     QScrollBar* bar = pane->verticalScrollBar();
     bar->setSliderPosition(bar->maximum());

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "allocation_counter.h"
 #include "optimization/objectives.h"
 #include "test_shell_support.h"
 
@@ -97,6 +98,17 @@ TEST(FittingObjectives, ShapePushedThroughTheConstraintSurface) {
     EXPECT_NEAR(e.value - without, 1e24, 1e24 * 1e-12);
     EXPECT_EQ(evaluate_intersection_constraint(*shell, only_constraint, work), 1e20);
     EXPECT_EQ(evaluate_intersection_constraint(*shell, intersection_tests{}, work), 0.0);
+}
+
+// Once a run's first evaluation has sized everything, the next ones
+// allocate nothing.
+TEST(FittingObjectives, PenalizedEvaluationAllocatesNothingOnceSized) {
+    auto shell = run_state(scaled(unit_sphere(4), R), scaled(random_shape(4, 4, 2, 0.02), R));
+    evaluate_penalized_energy(*shell, all_tests(), penalty_weights{}, work);
+    shell->midplane_surface->xc(5) += 0.01;
+    const auto counts = allocation_counter::during(
+        [&] { evaluate_penalized_energy(*shell, all_tests(), penalty_weights{}, work); });
+    EXPECT_EQ(counts.allocations, 0);
 }
 
 TEST(FittingObjectives, NonFiniteEnergyBecomesAHugeFiniteValue) {

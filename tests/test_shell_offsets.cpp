@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "test_shell_support.h"
 
@@ -148,6 +149,37 @@ TEST_F(ShellOffsets, LightUpdateFollowsTheShapeWithStaleNormals) {
     shell->midplane_surface->set_mesh(1);
     shell->update_offset_points();
     EXPECT_EQ(static_cast<int>(shell->outer_surface_points.size()), 162);
+}
+
+// Without the derivatives at the vertices, everything the offsets, the
+// orientation and the displays read comes out bit for bit as from the full
+// update: random shapes, the orientation still to fix or
+// fixed, a mirrored shape that flips it.
+TEST_F(ShellOffsets, RunUpdateMatchesTheFullUpdate) {
+    for (unsigned seed = 1; seed <= 4; ++seed)
+        for (bool mirrored : {false, true})
+            for (bool orientation_set : {false, true}) {
+                shape c = scaled(random_shape(4, 4, seed, 0.04), 10);
+                if (mirrored) c.xc = -c.xc;
+                set_shape(*shell->midplane_surface, c);
+                const spherical_mesh& mesh = *shell->midplane_surface->mesh;
+                auto run = [&](bool full) {
+                    shell->orientation_set = orientation_set;
+                    shell->orientation = 1;
+                    if (full)
+                        shell->update_offset_surfaces();
+                    else
+                        shell->update_run_offsets();
+                    return std::make_tuple(shell->outer_surface_points, shell->inner_surface_points,
+                                           shell->orientation, shell->orientation_set, mesh.points,
+                                           mesh.vertex_normals, mesh.vertex_field,
+                                           mesh.vertex_mean_curvature, mesh.volume,
+                                           shell->outer_volume, shell->inner_volume);
+                };
+                const auto full = run(true);
+                EXPECT_EQ(run(false), full) << "seed " << seed << " mirrored " << mirrored
+                                            << " orientation set " << orientation_set;
+            }
 }
 
 TEST_F(ShellOffsets, OuterAgainstConstraintSurface) {
