@@ -1,6 +1,7 @@
 #include "geometry/sh_basis.h"
 
 #include "geometry/gauss_legendre.h"
+#include "geometry/grid_synthesis.h"
 #include "geometry/numeric_toolbox.h"
 #include "geometry/spherical_harmonics.h"
 
@@ -17,6 +18,7 @@ sh_basis::~sh_basis()
     for (Eigen::MatrixXd* m : {&phi_nodes, &theta_nodes, &theta_weights, &phi_weights, &phi_grid, &theta_grid,
                                &weights, &Y, &Y_phi, &Y_theta, &Y_thetatheta, &Y_phiphi, &Y_thetaphi})
         m->resize(0, 0);
+    synthesis.reset();
 }
 
 void sh_basis::build()
@@ -46,4 +48,5 @@ void sh_basis::build()
 
     // One pass over the degrees, equal to the six table-based operations.
     sh_basis_matrices(L_max, phi_grid, theta_grid, Y, Y_phi, Y_phiphi, Y_theta, Y_thetaphi, Y_thetatheta);
+    synthesis = std::make_unique<grid_synthesis>(L_max, gdim, theta_nodes, phi_nodes);
 }

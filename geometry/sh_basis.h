@@ -8,6 +8,10 @@
 
 #include <Eigen/Dense>
 
+#include <memory>
+
+class grid_synthesis;
+
 class sh_basis {
 public:
     int gdim;
@@ -25,6 +29,10 @@ public:
     Eigen::MatrixXd Y_thetatheta;  // +∂²Y/∂θ²
     Eigen::MatrixXd Y_phiphi;      // ∂²Y/∂φ²
     Eigen::MatrixXd Y_thetaphi;    // -∂²Y/∂θ∂φ
+    // Per-order Legendre tables and φ tables of the same grid: the separable
+    // synthesis that the surfaces' grid geometry uses instead of the six
+    // products with the matrices above.
+    std::unique_ptr<grid_synthesis> synthesis;
 
     // Degree first, then grid.
     sh_basis(int L_max, int gdim);

@@ -1,0 +1,354 @@
+#include "geometry/grid_synthesis.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <immintrin.h>
+#include <omp.h>
+
+#include "geometry/spherical_harmonics.h"
+
+namespace {
+
+using Eigen::Index;
+using Eigen::MatrixXd;
+
+constexpr int row_block = 8;   // θ rows per step-2 block
+constexpr int node_block = 2;  // φ nodes per step-2 block
+
+inline Index basis_column(int l, int m) { return static_cast<Index>(l) * l + l + m; }
+
+// Where step 2 writes the 18 outputs: output q's column c is a gdim × gdim
+// matrix (θ index fastest), the column-major flattening of the grid order.
+struct output_columns {
+    double* column[18];
+    Index gdim;
+    Index padded;
+};
+
+// Rows [r0, r0 + row_block) of cos_amplitudes·cos_half and
+// sin_amplitudes·sin_half for the φ nodes [j0, j0 + nodes), written to node
+// j as their sum and to its mirror node gdim - 1 - j as their difference.
+template <int nodes>
+inline __attribute__((always_inline)) void mirror_block(const double* ac, const double* as, Index lda,
+                                                        const double* bc, const double* bs, int orders,
+                                                        Index r0, int j0, const output_columns& out)
+{
+    double sc[nodes][row_block] = {};
+    double ss[nodes][row_block] = {};
+    for (int m = 0; m < orders; ++m) {
+        const double* a = ac + m * lda + r0;
+        const double* b = as + m * lda + r0;
+        for (int u = 0; u < nodes; ++u) {
+            const double c = bc[(j0 + u) * static_cast<Index>(orders) + m];
+            const double s = bs[(j0 + u) * static_cast<Index>(orders) + m];
+            for (int v = 0; v < row_block; ++v) {
+                sc[u][v] += a[v] * c;
+                ss[u][v] += b[v] * s;
+            }
+        }
+    }
+    const Index group = r0 / out.padded;
+    const Index i0 = r0 - group * out.padded;
+    const int rows = static_cast<int>(std::min<Index>(row_block, out.gdim - i0));
+    double* col = out.column[group];
+    for (int u = 0; u < nodes; ++u) {
+        double* direct = col + i0 + out.gdim * (j0 + u);
+        double* mirror = col + i0 + out.gdim * (out.gdim - 1 - j0 - u);
+        for (int v = 0; v < rows; ++v) {
+            direct[v] = sc[u][v] + ss[u][v];
+            mirror[v] = sc[u][v] - ss[u][v];
+        }
+    }
+}
+
+// Node blocks [first, last) of step 2 for every row block.
+inline __attribute__((always_inline)) void mirror_nodes_body(const double* ac, const double* as, Index lda,
+                                                             Index rows, const double* bc, const double* bs,
+                                                             int orders, int half, int first, int last,
+                                                             const output_columns& out)
+{
+    for (int jb = first; jb < last; ++jb) {
+        const int j0 = jb * node_block;
+        for (Index r0 = 0; r0 < rows; r0 += row_block) {
+            if (j0 + node_block <= half)
+                mirror_block<node_block>(ac, as, lda, bc, bs, orders, r0, j0, out);
+            else
+                mirror_block<1>(ac, as, lda, bc, bs, orders, r0, j0, out);
+        }
+    }
+}
+
+// The same with AVX2 registers: eight rows in two vectors, two nodes.
+__attribute__((target("avx2,fma"))) void mirror_nodes_avx2(const double* ac, const double* as, Index lda,
+                                                            Index rows, const double* bc, const double* bs,
+                                                            int orders, int half, int first, int last,
+                                                            const output_columns& out)
+{
+    static_assert(row_block == 8 && node_block == 2, "the register tile is 8 rows by 2 nodes");
+    for (int jb = first; jb < last; ++jb) {
+        const int j0 = jb * node_block;
+        const int nodes = std::min(node_block, half - j0);
+        const double* c0 = bc + j0 * static_cast<Index>(orders);
+        const double* s0 = bs + j0 * static_cast<Index>(orders);
+        const double* c1 = nodes > 1 ? c0 + orders : c0;
+        const double* s1 = nodes > 1 ? s0 + orders : s0;
+        for (Index r0 = 0; r0 < rows; r0 += row_block) {
+            __m256d sc00 = _mm256_setzero_pd(), sc01 = sc00, sc10 = sc00, sc11 = sc00;
+            __m256d ss00 = sc00, ss01 = sc00, ss10 = sc00, ss11 = sc00;
+            const double* a = ac + r0;
+            const double* b = as + r0;
+            for (int m = 0; m < orders; ++m, a += lda, b += lda) {
+                const __m256d a0 = _mm256_loadu_pd(a), a1 = _mm256_loadu_pd(a + 4);
+                const __m256d b0 = _mm256_loadu_pd(b), b1 = _mm256_loadu_pd(b + 4);
+                const __m256d k0 = _mm256_broadcast_sd(c0 + m), k1 = _mm256_broadcast_sd(c1 + m);
+                const __m256d t0 = _mm256_broadcast_sd(s0 + m), t1 = _mm256_broadcast_sd(s1 + m);
+                sc00 = _mm256_fmadd_pd(a0, k0, sc00);
+                sc01 = _mm256_fmadd_pd(a1, k0, sc01);
+                sc10 = _mm256_fmadd_pd(a0, k1, sc10);
+                sc11 = _mm256_fmadd_pd(a1, k1, sc11);
+                ss00 = _mm256_fmadd_pd(b0, t0, ss00);
+                ss01 = _mm256_fmadd_pd(b1, t0, ss01);
+                ss10 = _mm256_fmadd_pd(b0, t1, ss10);
+                ss11 = _mm256_fmadd_pd(b1, t1, ss11);
+            }
+            alignas(32) double sum[2][row_block], difference[2][row_block];
+            _mm256_store_pd(sum[0], _mm256_add_pd(sc00, ss00));
+            _mm256_store_pd(sum[0] + 4, _mm256_add_pd(sc01, ss01));
+            _mm256_store_pd(sum[1], _mm256_add_pd(sc10, ss10));
+            _mm256_store_pd(sum[1] + 4, _mm256_add_pd(sc11, ss11));
+            _mm256_store_pd(difference[0], _mm256_sub_pd(sc00, ss00));
+            _mm256_store_pd(difference[0] + 4, _mm256_sub_pd(sc01, ss01));
+            _mm256_store_pd(difference[1], _mm256_sub_pd(sc10, ss10));
+            _mm256_store_pd(difference[1] + 4, _mm256_sub_pd(sc11, ss11));
+            const Index group = r0 / out.padded;
+            const Index i0 = r0 - group * out.padded;
+            const int count = static_cast<int>(std::min<Index>(row_block, out.gdim - i0));
+            double* col = out.column[group];
+            for (int u = 0; u < nodes; ++u) {
+                double* direct = col + i0 + out.gdim * (j0 + u);
+                double* mirror = col + i0 + out.gdim * (out.gdim - 1 - j0 - u);
+                for (int v = 0; v < count; ++v) {
+                    direct[v] = sum[u][v];
+                    mirror[v] = difference[u][v];
+                }
+            }
+        }
+    }
+}
+
+void mirror_nodes_plain(const double* ac, const double* as, Index lda, Index rows, const double* bc,
+                        const double* bs, int orders, int half, int first, int last, const output_columns& out)
+{
+    mirror_nodes_body(ac, as, lda, rows, bc, bs, orders, half, first, last, out);
+}
+
+// Step 1 for one order and one table: out[c] = Σ_l table(:, l)·k(l, c) for
+// the six coefficient columns k (cosine x, y, z, then sine x, y, z), k packed
+// row by row.  The table is n × count, column l - m; rows [0, rows) of it.
+inline __attribute__((always_inline)) void order_amplitudes_body(const double* table, Index n, Index rows,
+                                                                 int count, const double* k,
+                                                                 double* const out[6])
+{
+    for (Index i = 0; i < rows; ++i) {
+        double acc[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+        for (int l = 0; l < count; ++l) {
+            const double p = table[l * n + i];
+            for (int c = 0; c < 6; ++c) acc[c] += p * k[6 * l + c];
+        }
+        for (int c = 0; c < 6; ++c) out[c][i] = acc[c];
+    }
+}
+
+void order_amplitudes_plain(const double* table, Index n, int count, const double* k, double* const out[6])
+{
+    order_amplitudes_body(table, n, n, count, k, out);
+}
+
+__attribute__((target("avx2,fma"))) void order_amplitudes_avx2(const double* table, Index n, int count,
+                                                                const double* k, double* const out[6])
+{
+    Index i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256d lo[6], hi[6];
+        for (int c = 0; c < 6; ++c) lo[c] = hi[c] = _mm256_setzero_pd();
+        const double* p = table + i;
+        for (int l = 0; l < count; ++l, p += n) {
+            const __m256d p0 = _mm256_loadu_pd(p), p1 = _mm256_loadu_pd(p + 4);
+            for (int c = 0; c < 6; ++c) {
+                const __m256d kc = _mm256_broadcast_sd(k + 6 * l + c);
+                lo[c] = _mm256_fmadd_pd(p0, kc, lo[c]);
+                hi[c] = _mm256_fmadd_pd(p1, kc, hi[c]);
+            }
+        }
+        for (int c = 0; c < 6; ++c) {
+            _mm256_storeu_pd(out[c] + i, lo[c]);
+            _mm256_storeu_pd(out[c] + i + 4, hi[c]);
+        }
+    }
+    if (i < n) {
+        double* const rest[6] = {out[0] + i, out[1] + i, out[2] + i, out[3] + i, out[4] + i, out[5] + i};
+        order_amplitudes_body(table + i, n, n - i, count, k, rest);
+    }
+}
+
+// to[i] = factor·from[i]; the two never overlap.
+inline void scaled_copy(const double* __restrict from, double factor, double* __restrict to, Index n)
+{
+    for (Index i = 0; i < n; ++i) to[i] = factor * from[i];
+}
+
+bool has_avx2_fma()
+{
+    static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return yes;
+}
+
+}  // namespace
+
+grid_synthesis::grid_synthesis(int L, int n, const MatrixXd& theta_nodes, const MatrixXd& phi_nodes)
+    : L_max(std::max(L, 0)), gdim(std::max(n, 0)), orders(L_max + 1), half(gdim / 2),
+      padded((static_cast<Index>(gdim) + row_block - 1) / row_block * row_block)
+{
+    // The Legendre factors from the dense basis' own recurrence at (θ_i, φ = 0),
+    // where the order-m columns hold the factor times cos 0 = 1 exactly.
+    MatrixXd theta(gdim, 1), zero = MatrixXd::Zero(gdim, 1);
+    for (int i = 0; i < gdim; ++i) theta(i) = theta_nodes(i);
+    MatrixXd Y, Y_phi, Y_phiphi, Y_theta, Y_thetaphi, Y_thetatheta;
+    sh_basis_matrices(L_max, zero, theta, Y, Y_phi, Y_phiphi, Y_theta, Y_thetaphi, Y_thetatheta);
+
+    table_start.resize(orders + 1);
+    Index size = 0;
+    for (int m = 0; m <= L_max; ++m) {
+        table_start[m] = size;
+        size += 3 * static_cast<Index>(gdim) * (L_max + 1 - m);
+    }
+    table_start[orders] = size;
+    tables.resize(size);
+    for (int m = 0; m <= L_max; ++m) {
+        const Index width = static_cast<Index>(gdim) * (L_max + 1 - m);
+        double* value = tables.data() + table_start[m];
+        double* first = value + width;
+        double* second = first + width;
+        for (int l = m; l <= L_max; ++l)
+            for (int i = 0; i < gdim; ++i) {
+                const Index at = static_cast<Index>(l - m) * gdim + i;
+                value[at] = Y(i, basis_column(l, m));
+                first[at] = Y_theta(i, basis_column(l, m));
+                second[at] = Y_thetatheta(i, basis_column(l, m));
+            }
+    }
+
+    cos_half.resize(orders, half);
+    sin_half.resize(orders, half);
+    for (int j = 0; j < half; ++j)
+        for (int m = 0; m <= L_max; ++m) {
+            cos_half(m, j) = std::cos(m * phi_nodes(j));
+            sin_half(m, j) = std::sin(m * phi_nodes(j));
+        }
+    if (gdim % 2 == 1) {
+        cos_middle.resize(orders);
+        sin_middle.resize(orders);
+        for (int m = 0; m <= L_max; ++m) {
+            cos_middle(m) = std::cos(m * phi_nodes(half));
+            sin_middle(m) = std::sin(m * phi_nodes(half));
+        }
+    }
+    // Padding rows stay zero for good.
+    cos_amplitudes.setZero(18 * padded, orders);
+    sin_amplitudes.setZero(18 * padded, orders);
+    order_coefficients.resize(static_cast<std::size_t>(max_threads) * 6 * orders);
+}
+
+void grid_synthesis::synthesize(const MatrixXd& xc, const MatrixXd& yc, const MatrixXd& zc,
+                                bool second_derivatives, MatrixXd* const out[6], int threads) const
+{
+    const int quantities = second_derivatives ? 6 : 3;
+    const Index lda = cos_amplitudes.rows();
+    const Index rows = quantities * 3 * padded;
+    const Index n = gdim;
+    const double* coefficient[3] = {xc.data(), yc.data(), zc.data()};
+    double* ac = cos_amplitudes.data();
+    double* as = sin_amplitudes.data();
+    output_columns columns;
+    columns.gdim = n;
+    columns.padded = padded;
+    for (int q = 0; q < quantities; ++q)
+        for (int c = 0; c < 3; ++c) columns.column[3 * q + c] = out[q]->col(c).data();
+    const int node_blocks = (half + node_block - 1) / node_block;
+    const bool avx2 = has_avx2_fma();
+
+    threads = std::clamp(threads, 1, max_threads);
+#pragma omp parallel num_threads(threads) if (threads > 1)
+    {
+        const int team = omp_get_num_threads();
+        const int me = omp_get_thread_num();
+
+        // Step 1: orders dealt out in turn, which balances their shrinking width.
+        for (int m = me; m <= L_max; m += team) {
+            const Index width = n * (L_max + 1 - m);
+            const double* table[3] = {tables.data() + table_start[m], tables.data() + table_start[m] + width,
+                                      tables.data() + table_start[m] + 2 * width};
+            // Cosine and sine amplitudes of X (from the values), X_theta (the
+            // first θ-derivatives) and X_thetatheta (the second): groups 0, 1, 3.
+            const int count = L_max + 1 - m;
+            double* k = order_coefficients.data() + static_cast<Index>(me) * 6 * orders;
+            for (int l = m; l <= L_max; ++l)
+                for (int c = 0; c < 3; ++c) {
+                    k[6 * (l - m) + c] = coefficient[c][basis_column(l, m)];
+                    k[6 * (l - m) + 3 + c] = m > 0 ? coefficient[c][basis_column(l, -m)] : 0.0;
+                }
+            const int groups[3] = {0, 1, 3};
+            for (int t = 0; t < (second_derivatives ? 3 : 2); ++t) {
+                double* const amplitudes[6] = {ac + m * lda + (3 * groups[t]) * padded,
+                                               ac + m * lda + (3 * groups[t] + 1) * padded,
+                                               ac + m * lda + (3 * groups[t] + 2) * padded,
+                                               as + m * lda + (3 * groups[t]) * padded,
+                                               as + m * lda + (3 * groups[t] + 1) * padded,
+                                               as + m * lda + (3 * groups[t] + 2) * padded};
+                if (avx2)
+                    order_amplitudes_avx2(table[t], n, count, k, amplitudes);
+                else
+                    order_amplitudes_plain(table[t], n, count, k, amplitudes);
+            }
+            // φ-derivatives by the factors m and -m²:
+            // X_phi from X (group 2), X_phiphi from X (4), X_thetaphi from X_theta (5).
+            const double mm = static_cast<double>(m);
+            for (int c = 0; c < 3; ++c) {
+                double* const x_cos = ac + m * lda + c * padded;
+                double* const x_sin = as + m * lda + c * padded;
+                double* const xt_cos = x_cos + 3 * padded;
+                double* const xt_sin = x_sin + 3 * padded;
+                scaled_copy(x_sin, mm, x_cos + 6 * padded, n);
+                scaled_copy(x_cos, -mm, x_sin + 6 * padded, n);
+                if (!second_derivatives) continue;
+                scaled_copy(x_cos, -mm * mm, x_cos + 12 * padded, n);
+                scaled_copy(x_sin, -mm * mm, x_sin + 12 * padded, n);
+                scaled_copy(xt_sin, mm, x_cos + 15 * padded, n);
+                scaled_copy(xt_cos, -mm, x_sin + 15 * padded, n);
+            }
+        }
+#pragma omp barrier
+
+        // Step 2: φ node blocks shared out in contiguous ranges.
+        const int first = node_blocks * me / team, last = node_blocks * (me + 1) / team;
+        if (avx2)
+            mirror_nodes_avx2(ac, as, lda, rows, cos_half.data(), sin_half.data(), orders, half, first, last,
+                              columns);
+        else
+            mirror_nodes_plain(ac, as, lda, rows, cos_half.data(), sin_half.data(), orders, half, first, last,
+                               columns);
+
+        // The middle node of an odd grid has no mirror.
+        if (gdim % 2 == 1 && me == team - 1) {
+            for (Index r = 0; r < rows; ++r) {
+                const Index group = r / padded, i = r - group * padded;
+                if (i >= n) continue;
+                double sum = 0.0;
+                for (int m = 0; m <= L_max; ++m)
+                    sum += ac[m * lda + r] * cos_middle(m) + as[m * lda + r] * sin_middle(m);
+                columns.column[group][i + n * half] = sum;
+            }
+        }
+    }
+}
