@@ -13,8 +13,9 @@ namespace {
 using Eigen::Index;
 using Eigen::MatrixXd;
 
-constexpr int row_block = 8;   // θ rows per step-2 block
-constexpr int node_block = 2;  // φ nodes per step-2 block
+constexpr int row_align = 4;   // amplitude rows per group are padded to this
+constexpr int row_block = 12;  // amplitude rows per step-2 tile (three AVX2 vectors)
+constexpr int node_block = 4;  // φ nodes per step-2 tile
 
 inline Index basis_column(int l, int m) { return static_cast<Index>(l) * l + l + m; }
 
@@ -26,121 +27,92 @@ struct output_columns {
     Index padded;
 };
 
-// Rows [r0, r0 + row_block) of cos_amplitudes·cos_half and
-// sin_amplitudes·sin_half for the φ nodes [j0, j0 + nodes), written to node
-// j as their sum and to its mirror node gdim - 1 - j as their difference.
-template <int nodes>
-inline __attribute__((always_inline)) void mirror_block(const double* ac, const double* as, Index lda,
-                                                        const double* bc, const double* bs, int orders,
-                                                        Index r0, int j0, const output_columns& out)
+// One step-2 tile's sums t[u][v] (node j0 + u, amplitude row r0 + v) into the
+// outputs.  The cosine pass writes them to node j and its mirror
+// gdim - 1 - j; the sine pass adds them to node j and subtracts them from
+// the mirror (sin changes sign there, cos does not).
+inline void store_tile(const double (&t)[node_block][row_block], Index r0, Index rows, int j0, int nodes,
+                       bool sine_pass, const output_columns& out)
 {
-    double sc[nodes][row_block] = {};
-    double ss[nodes][row_block] = {};
-    for (int m = 0; m < orders; ++m) {
-        const double* a = ac + m * lda + r0;
-        const double* b = as + m * lda + r0;
+    for (int v = 0; v < row_block && r0 + v < rows; ++v) {
+        const Index group = (r0 + v) / out.padded;
+        const Index i = r0 + v - group * out.padded;
+        if (i >= out.gdim) continue;
+        double* col = out.column[group] + i;
         for (int u = 0; u < nodes; ++u) {
-            const double c = bc[(j0 + u) * static_cast<Index>(orders) + m];
-            const double s = bs[(j0 + u) * static_cast<Index>(orders) + m];
-            for (int v = 0; v < row_block; ++v) {
-                sc[u][v] += a[v] * c;
-                ss[u][v] += b[v] * s;
+            double& direct = col[out.gdim * (j0 + u)];
+            double& mirror = col[out.gdim * (out.gdim - 1 - j0 - u)];
+            if (sine_pass) {
+                direct += t[u][v];
+                mirror -= t[u][v];
+            } else {
+                direct = t[u][v];
+                mirror = t[u][v];
             }
         }
     }
-    const Index group = r0 / out.padded;
-    const Index i0 = r0 - group * out.padded;
-    const int rows = static_cast<int>(std::min<Index>(row_block, out.gdim - i0));
-    double* col = out.column[group];
-    for (int u = 0; u < nodes; ++u) {
-        double* direct = col + i0 + out.gdim * (j0 + u);
-        double* mirror = col + i0 + out.gdim * (out.gdim - 1 - j0 - u);
-        for (int v = 0; v < rows; ++v) {
-            direct[v] = sc[u][v] + ss[u][v];
-            mirror[v] = sc[u][v] - ss[u][v];
-        }
-    }
 }
 
-// Node blocks [first, last) of step 2 for every row block.
-inline __attribute__((always_inline)) void mirror_nodes_body(const double* ac, const double* as, Index lda,
-                                                             Index rows, const double* bc, const double* bs,
-                                                             int orders, int half, int first, int last,
-                                                             const output_columns& out)
+// One pass of step 2 over the node tiles [first, last): the amplitudes
+// (rows × orders, leading dimension lda) times the trig table (orders × half,
+// node j in column j).
+void mirror_pass_plain(const double* a, Index lda, Index rows, const double* trig, int orders, int half,
+                       int first, int last, bool sine_pass, const output_columns& out)
 {
-    for (int jb = first; jb < last; ++jb) {
-        const int j0 = jb * node_block;
-        for (Index r0 = 0; r0 < rows; r0 += row_block) {
-            if (j0 + node_block <= half)
-                mirror_block<node_block>(ac, as, lda, bc, bs, orders, r0, j0, out);
-            else
-                mirror_block<1>(ac, as, lda, bc, bs, orders, r0, j0, out);
-        }
-    }
-}
-
-// The same with AVX2 registers: eight rows in two vectors, two nodes.
-__attribute__((target("avx2,fma"))) void mirror_nodes_avx2(const double* ac, const double* as, Index lda,
-                                                            Index rows, const double* bc, const double* bs,
-                                                            int orders, int half, int first, int last,
-                                                            const output_columns& out)
-{
-    static_assert(row_block == 8 && node_block == 2, "the register tile is 8 rows by 2 nodes");
     for (int jb = first; jb < last; ++jb) {
         const int j0 = jb * node_block;
         const int nodes = std::min(node_block, half - j0);
-        const double* c0 = bc + j0 * static_cast<Index>(orders);
-        const double* s0 = bs + j0 * static_cast<Index>(orders);
-        const double* c1 = nodes > 1 ? c0 + orders : c0;
-        const double* s1 = nodes > 1 ? s0 + orders : s0;
         for (Index r0 = 0; r0 < rows; r0 += row_block) {
-            __m256d sc00 = _mm256_setzero_pd(), sc01 = sc00, sc10 = sc00, sc11 = sc00;
-            __m256d ss00 = sc00, ss01 = sc00, ss10 = sc00, ss11 = sc00;
-            const double* a = ac + r0;
-            const double* b = as + r0;
-            for (int m = 0; m < orders; ++m, a += lda, b += lda) {
-                const __m256d a0 = _mm256_loadu_pd(a), a1 = _mm256_loadu_pd(a + 4);
-                const __m256d b0 = _mm256_loadu_pd(b), b1 = _mm256_loadu_pd(b + 4);
-                const __m256d k0 = _mm256_broadcast_sd(c0 + m), k1 = _mm256_broadcast_sd(c1 + m);
-                const __m256d t0 = _mm256_broadcast_sd(s0 + m), t1 = _mm256_broadcast_sd(s1 + m);
-                sc00 = _mm256_fmadd_pd(a0, k0, sc00);
-                sc01 = _mm256_fmadd_pd(a1, k0, sc01);
-                sc10 = _mm256_fmadd_pd(a0, k1, sc10);
-                sc11 = _mm256_fmadd_pd(a1, k1, sc11);
-                ss00 = _mm256_fmadd_pd(b0, t0, ss00);
-                ss01 = _mm256_fmadd_pd(b1, t0, ss01);
-                ss10 = _mm256_fmadd_pd(b0, t1, ss10);
-                ss11 = _mm256_fmadd_pd(b1, t1, ss11);
-            }
-            alignas(32) double sum[2][row_block], difference[2][row_block];
-            _mm256_store_pd(sum[0], _mm256_add_pd(sc00, ss00));
-            _mm256_store_pd(sum[0] + 4, _mm256_add_pd(sc01, ss01));
-            _mm256_store_pd(sum[1], _mm256_add_pd(sc10, ss10));
-            _mm256_store_pd(sum[1] + 4, _mm256_add_pd(sc11, ss11));
-            _mm256_store_pd(difference[0], _mm256_sub_pd(sc00, ss00));
-            _mm256_store_pd(difference[0] + 4, _mm256_sub_pd(sc01, ss01));
-            _mm256_store_pd(difference[1], _mm256_sub_pd(sc10, ss10));
-            _mm256_store_pd(difference[1] + 4, _mm256_sub_pd(sc11, ss11));
-            const Index group = r0 / out.padded;
-            const Index i0 = r0 - group * out.padded;
-            const int count = static_cast<int>(std::min<Index>(row_block, out.gdim - i0));
-            double* col = out.column[group];
-            for (int u = 0; u < nodes; ++u) {
-                double* direct = col + i0 + out.gdim * (j0 + u);
-                double* mirror = col + i0 + out.gdim * (out.gdim - 1 - j0 - u);
-                for (int v = 0; v < count; ++v) {
-                    direct[v] = sum[u][v];
-                    mirror[v] = difference[u][v];
+            double t[node_block][row_block] = {};
+            for (int u = 0; u < nodes; ++u)
+                for (int v = 0; v < row_block && r0 + v < rows; ++v) {
+                    double sum = 0.0;
+                    for (int m = 0; m < orders; ++m)
+                        sum += a[m * lda + r0 + v] * trig[(j0 + u) * static_cast<Index>(orders) + m];
+                    t[u][v] = sum;
                 }
-            }
+            store_tile(t, r0, rows, j0, nodes, sine_pass, out);
         }
     }
 }
 
-void mirror_nodes_plain(const double* ac, const double* as, Index lda, Index rows, const double* bc,
-                        const double* bs, int orders, int half, int first, int last, const output_columns& out)
+// The same with a register tile of 12 rows by 4 nodes.  Rows come in whole
+// tiles: 3·padded or 6·padded groups of padded rows, padded a multiple of 4.
+__attribute__((target("avx2,fma"))) void mirror_pass_avx2(const double* a, Index lda, Index rows,
+                                                           const double* trig, int orders, int half, int first,
+                                                           int last, bool sine_pass, const output_columns& out)
 {
-    mirror_nodes_body(ac, as, lda, rows, bc, bs, orders, half, first, last, out);
+    for (int jb = first; jb < last; ++jb) {
+        const int j0 = jb * node_block;
+        const int nodes = std::min(node_block, half - j0);
+        const double* b[node_block];
+        for (int u = 0; u < node_block; ++u)
+            b[u] = trig + std::min(j0 + u, half - 1) * static_cast<Index>(orders);
+        for (Index r0 = 0; r0 + row_block <= rows; r0 += row_block) {
+            __m256d acc[node_block][3];
+            for (int u = 0; u < node_block; ++u) acc[u][0] = acc[u][1] = acc[u][2] = _mm256_setzero_pd();
+            const double* column = a + r0;
+            for (int m = 0; m < orders; ++m, column += lda) {
+                const __m256d a0 = _mm256_loadu_pd(column);
+                const __m256d a1 = _mm256_loadu_pd(column + 4);
+                const __m256d a2 = _mm256_loadu_pd(column + 8);
+#pragma GCC unroll 4
+                for (int u = 0; u < node_block; ++u) {
+                    const __m256d k = _mm256_broadcast_sd(b[u] + m);
+                    acc[u][0] = _mm256_fmadd_pd(a0, k, acc[u][0]);
+                    acc[u][1] = _mm256_fmadd_pd(a1, k, acc[u][1]);
+                    acc[u][2] = _mm256_fmadd_pd(a2, k, acc[u][2]);
+                }
+            }
+            alignas(32) double t[node_block][row_block];
+            for (int u = 0; u < node_block; ++u) {
+                _mm256_store_pd(t[u], acc[u][0]);
+                _mm256_store_pd(t[u] + 4, acc[u][1]);
+                _mm256_store_pd(t[u] + 8, acc[u][2]);
+            }
+            store_tile(t, r0, rows, j0, nodes, sine_pass, out);
+        }
+    }
 }
 
 // Step 1 for one order and one table: out[c] = Σ_l table(:, l)·k(l, c) for
@@ -208,7 +180,7 @@ bool has_avx2_fma()
 
 grid_synthesis::grid_synthesis(int L, int n, const MatrixXd& theta_nodes, const MatrixXd& phi_nodes)
     : L_max(std::max(L, 0)), gdim(std::max(n, 0)), orders(L_max + 1), half(gdim / 2),
-      padded((static_cast<Index>(gdim) + row_block - 1) / row_block * row_block)
+      padded((static_cast<Index>(gdim) + row_align - 1) / row_align * row_align)
 {
     // The Legendre factors from the dense basis' own recurrence at (θ_i, φ = 0),
     // where the order-m columns hold the factor times cos 0 = 1 exactly.
@@ -330,14 +302,17 @@ void grid_synthesis::synthesize(const MatrixXd& xc, const MatrixXd& yc, const Ma
         }
 #pragma omp barrier
 
-        // Step 2: φ node blocks shared out in contiguous ranges.
+        // Step 2: φ node tiles shared out in contiguous ranges; the sine pass
+        // adds to what the cosine pass wrote, on the same tiles.
         const int first = node_blocks * me / team, last = node_blocks * (me + 1) / team;
-        if (avx2)
-            mirror_nodes_avx2(ac, as, lda, rows, cos_half.data(), sin_half.data(), orders, half, first, last,
-                              columns);
-        else
-            mirror_nodes_plain(ac, as, lda, rows, cos_half.data(), sin_half.data(), orders, half, first, last,
-                               columns);
+        for (bool sine_pass : {false, true}) {
+            const double* a = sine_pass ? as : ac;
+            const double* trig = sine_pass ? sin_half.data() : cos_half.data();
+            if (avx2)
+                mirror_pass_avx2(a, lda, rows, trig, orders, half, first, last, sine_pass, columns);
+            else
+                mirror_pass_plain(a, lda, rows, trig, orders, half, first, last, sine_pass, columns);
+        }
 
         // The middle node of an odd grid has no mirror.
         if (gdim % 2 == 1 && me == team - 1) {
