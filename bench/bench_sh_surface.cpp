@@ -38,6 +38,7 @@ sh_surface& surface_at(int L, int gdim)
     if (!s) {
         Eigen::setNbThreads(2);  // the program's team: the GUI thread and one worker
         s = std::make_unique<sh_surface>(L, gdim, 2);
+        s->basis->build_derivative_matrices();  // for the dense reference
         // A non-trivial shape: every coefficient set, decaying with degree.
         for (int l = 1; l <= L; ++l)
             for (int m = -l; m <= l; ++m) {

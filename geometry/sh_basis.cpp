@@ -46,7 +46,15 @@ void sh_basis::build()
         weights = wtheta.cwiseProduct(wphi);
     }
 
-    // One pass over the degrees, equal to the six table-based operations.
-    sh_basis_matrices(L_max, phi_grid, theta_grid, Y, Y_phi, Y_phiphi, Y_theta, Y_thetaphi, Y_thetatheta);
+    // Y now, the derivatives when first read; each equal to what the six
+    // table-based operations give.
+    sh_basis_values(L_max, phi_grid, theta_grid, Y);
+    for (Eigen::MatrixXd* m : {&Y_phi, &Y_theta, &Y_thetatheta, &Y_phiphi, &Y_thetaphi}) m->resize(0, 0);
     synthesis = std::make_unique<grid_synthesis>(L_max, gdim, theta_nodes, phi_nodes);
+}
+
+void sh_basis::build_derivative_matrices()
+{
+    if (Y_phi.rows() == Y.rows() && Y_phi.cols() == Y.cols() && Y_thetaphi.cols() == Y.cols()) return;
+    sh_basis_derivatives(L_max, phi_grid, theta_grid, Y_phi, Y_phiphi, Y_theta, Y_thetaphi, Y_thetatheta);
 }

@@ -24,6 +24,8 @@ public:
     Eigen::MatrixXd theta_grid;    // (i, j) = θ_i
     Eigen::MatrixXd weights;       // gdim² × 1, wθ_i · wφ_j
     Eigen::MatrixXd Y;             // gdim² × (L+1)²
+    // The five derivative matrices stay empty until build_derivative_matrices:
+    // the grid geometry does not read them (see synthesis below).
     Eigen::MatrixXd Y_phi;         // ∂Y/∂φ
     Eigen::MatrixXd Y_theta;       // -∂Y/∂θ
     Eigen::MatrixXd Y_thetatheta;  // +∂²Y/∂θ²
@@ -41,6 +43,10 @@ public:
     // Rebuilds everything from the stored gdim and L_max (used when a reader
     // has set the two sizes of an existing record).
     void build();
+
+    // Fills Y_phi … Y_thetaphi (once; a later call keeps them).  Whatever
+    // reads them calls this first.
+    void build_derivative_matrices();
 
     sh_basis(const sh_basis&) = delete;
     sh_basis& operator=(const sh_basis&) = delete;

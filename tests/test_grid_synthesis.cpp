@@ -24,8 +24,9 @@ struct dense_geometry {
     MatrixXd X, X_theta, X_phi, X_thetatheta, X_phiphi, X_thetaphi;
     MatrixXd E, F, G, L, M, N, normal, area_element, X_dot_n, H, K;
 
-    explicit dense_geometry(const sh_surface& s)
+    explicit dense_geometry(sh_surface& s)
     {
+        s.basis->build_derivative_matrices();
         const sh_basis& b = *s.basis;
         const Eigen::Index p = b.Y.rows();
         const std::pair<const MatrixXd*, MatrixXd*> products[] = {
@@ -161,6 +162,21 @@ TEST(grid_synthesis, single_terms_at_the_top_order_and_near_the_poles)
               {&s.X_thetaphi, &d.X_thetaphi}, {&s.H, &d.H}})
             EXPECT_LE(worst_relative_gap(*fast, *dense), 1e-12) << "k " << k;
     }
+}
+
+// The grid geometry reads no dense derivative matrix, so a surface never
+// builds them.
+TEST(grid_synthesis, surfaces_hold_no_dense_derivative_matrices)
+{
+    sh_surface s(8, 20, 1);
+    set_random_shape(s, 4, 0.05);
+    s.compute_geometry();
+    s.compute_mean_curvature();
+    s.compute_volume();
+    EXPECT_EQ(s.basis->Y.rows(), 400);
+    for (const MatrixXd* d : {&s.basis->Y_phi, &s.basis->Y_theta, &s.basis->Y_thetatheta,
+                              &s.basis->Y_phiphi, &s.basis->Y_thetaphi})
+        EXPECT_EQ(d->size(), 0);
 }
 
 // Every grid value is summed in one fixed order, so sharing the work over a
