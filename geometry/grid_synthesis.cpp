@@ -27,81 +27,68 @@ struct output_columns {
     Index padded;
 };
 
-// One step-2 tile's sums t[u][v] (node j0 + u, amplitude row r0 + v) into the
-// outputs.  The cosine pass writes them to node j and its mirror
-// gdim - 1 - j; the sine pass adds them to node j and subtracts them from
-// the mirror (sin changes sign there, cos does not).
+// One step-2 tile's sums t[u][v] (node j0 + u, amplitude row r0 + v) into
+// the outputs.
 inline void store_tile(const double (&t)[node_block][row_block], Index r0, Index rows, int j0, int nodes,
-                       bool sine_pass, const output_columns& out)
+                       const output_columns& out)
 {
     for (int v = 0; v < row_block && r0 + v < rows; ++v) {
         const Index group = (r0 + v) / out.padded;
         const Index i = r0 + v - group * out.padded;
         if (i >= out.gdim) continue;
         double* col = out.column[group] + i;
-        for (int u = 0; u < nodes; ++u) {
-            double& direct = col[out.gdim * (j0 + u)];
-            double& mirror = col[out.gdim * (out.gdim - 1 - j0 - u)];
-            if (sine_pass) {
-                direct += t[u][v];
-                mirror -= t[u][v];
-            } else {
-                direct = t[u][v];
-                mirror = t[u][v];
-            }
-        }
+        for (int u = 0; u < nodes; ++u) col[out.gdim * (j0 + u)] = t[u][v];
     }
 }
 
-// One pass of step 2 over the node tiles [first, last): the amplitudes
-// (rows × orders, leading dimension lda) times the trig table (orders × half,
-// node j in column j).
-void mirror_pass_plain(const double* a, Index lda, Index rows, const double* trig, int orders, int half,
-                       int first, int last, bool sine_pass, const output_columns& out)
+// Step 2 for the row tiles [first, last): the amplitudes (rows × depth,
+// leading dimension lda: the cosine amplitudes of m = 0..L, then the sine
+// ones) times the trig table (depth × gdim, node j in column j).  Rows
+// outside, nodes inside, so a row tile's amplitudes stay in cache.
+void node_sums_plain(const double* a, Index lda, Index rows, const double* trig, int depth, int nodes_total,
+                     Index first, Index last, const output_columns& out)
 {
-    for (int jb = first; jb < last; ++jb) {
-        const int j0 = jb * node_block;
-        const int nodes = std::min(node_block, half - j0);
-        for (Index r0 = 0; r0 < rows; r0 += row_block) {
+    for (Index r0 = first * row_block; r0 < std::min(rows, last * row_block); r0 += row_block) {
+        for (int j0 = 0; j0 < nodes_total; j0 += node_block) {
+            const int nodes = std::min(node_block, nodes_total - j0);
             double t[node_block][row_block] = {};
             for (int u = 0; u < nodes; ++u)
                 for (int v = 0; v < row_block && r0 + v < rows; ++v) {
                     double sum = 0.0;
-                    for (int m = 0; m < orders; ++m)
-                        sum += a[m * lda + r0 + v] * trig[(j0 + u) * static_cast<Index>(orders) + m];
+                    for (int k = 0; k < depth; ++k)
+                        sum += a[k * lda + r0 + v] * trig[(j0 + u) * static_cast<Index>(depth) + k];
                     t[u][v] = sum;
                 }
-            store_tile(t, r0, rows, j0, nodes, sine_pass, out);
+            store_tile(t, r0, rows, j0, nodes, out);
         }
     }
 }
 
 // The same with a register tile of 12 rows by 4 nodes.  Rows come in whole
-// tiles: 3·padded or 6·padded groups of padded rows, padded a multiple of 4.
-__attribute__((target("avx2,fma"))) void mirror_pass_avx2(const double* a, Index lda, Index rows,
-                                                           const double* trig, int orders, int half, int first,
-                                                           int last, bool sine_pass, const output_columns& out)
+// tiles: 9 or 18 groups of padded rows, padded a multiple of 4.
+__attribute__((target("avx2,fma"))) void node_sums_avx2(const double* a, Index lda, Index rows,
+                                                         const double* trig, int depth, int nodes_total,
+                                                         Index first, Index last, const output_columns& out)
 {
-    for (int jb = first; jb < last; ++jb) {
-        const int j0 = jb * node_block;
-        const int nodes = std::min(node_block, half - j0);
-        const double* b[node_block];
-        for (int u = 0; u < node_block; ++u)
-            b[u] = trig + std::min(j0 + u, half - 1) * static_cast<Index>(orders);
-        for (Index r0 = 0; r0 + row_block <= rows; r0 += row_block) {
+    for (Index r0 = first * row_block; r0 + row_block <= std::min(rows, last * row_block); r0 += row_block) {
+        for (int j0 = 0; j0 < nodes_total; j0 += node_block) {
+            const int nodes = std::min(node_block, nodes_total - j0);
+            const double* b[node_block];
+            for (int u = 0; u < node_block; ++u)
+                b[u] = trig + std::min(j0 + u, nodes_total - 1) * static_cast<Index>(depth);
             __m256d acc[node_block][3];
             for (int u = 0; u < node_block; ++u) acc[u][0] = acc[u][1] = acc[u][2] = _mm256_setzero_pd();
             const double* column = a + r0;
-            for (int m = 0; m < orders; ++m, column += lda) {
+            for (int k = 0; k < depth; ++k, column += lda) {
                 const __m256d a0 = _mm256_loadu_pd(column);
                 const __m256d a1 = _mm256_loadu_pd(column + 4);
                 const __m256d a2 = _mm256_loadu_pd(column + 8);
 #pragma GCC unroll 4
                 for (int u = 0; u < node_block; ++u) {
-                    const __m256d k = _mm256_broadcast_sd(b[u] + m);
-                    acc[u][0] = _mm256_fmadd_pd(a0, k, acc[u][0]);
-                    acc[u][1] = _mm256_fmadd_pd(a1, k, acc[u][1]);
-                    acc[u][2] = _mm256_fmadd_pd(a2, k, acc[u][2]);
+                    const __m256d w = _mm256_broadcast_sd(b[u] + k);
+                    acc[u][0] = _mm256_fmadd_pd(a0, w, acc[u][0]);
+                    acc[u][1] = _mm256_fmadd_pd(a1, w, acc[u][1]);
+                    acc[u][2] = _mm256_fmadd_pd(a2, w, acc[u][2]);
                 }
             }
             alignas(32) double t[node_block][row_block];
@@ -110,7 +97,7 @@ __attribute__((target("avx2,fma"))) void mirror_pass_avx2(const double* a, Index
                 _mm256_store_pd(t[u] + 4, acc[u][1]);
                 _mm256_store_pd(t[u] + 8, acc[u][2]);
             }
-            store_tile(t, r0, rows, j0, nodes, sine_pass, out);
+            store_tile(t, r0, rows, j0, nodes, out);
         }
     }
 }
@@ -158,6 +145,17 @@ __attribute__((target("avx2,fma"))) void order_amplitudes_avx2(const double* tab
             _mm256_storeu_pd(out[c] + i + 4, hi[c]);
         }
     }
+    if (i + 4 <= n) {
+        __m256d acc[6];
+        for (int c = 0; c < 6; ++c) acc[c] = _mm256_setzero_pd();
+        const double* p = table + i;
+        for (int l = 0; l < count; ++l, p += n) {
+            const __m256d p0 = _mm256_loadu_pd(p);
+            for (int c = 0; c < 6; ++c) acc[c] = _mm256_fmadd_pd(p0, _mm256_broadcast_sd(k + 6 * l + c), acc[c]);
+        }
+        for (int c = 0; c < 6; ++c) _mm256_storeu_pd(out[c] + i, acc[c]);
+        i += 4;
+    }
     if (i < n) {
         double* const rest[6] = {out[0] + i, out[1] + i, out[2] + i, out[3] + i, out[4] + i, out[5] + i};
         order_amplitudes_body(table + i, n, n - i, count, k, rest);
@@ -179,7 +177,7 @@ bool has_avx2_fma()
 }  // namespace
 
 grid_synthesis::grid_synthesis(int L, int n, const MatrixXd& theta_nodes, const MatrixXd& phi_nodes)
-    : L_max(std::max(L, 0)), gdim(std::max(n, 0)), orders(L_max + 1), half(gdim / 2),
+    : L_max(std::max(L, 0)), gdim(std::max(n, 0)), orders(L_max + 1),
       padded((static_cast<Index>(gdim) + row_align - 1) / row_align * row_align)
 {
     // The Legendre factors from the dense basis' own recurrence at (θ_i, φ = 0),
@@ -193,42 +191,36 @@ grid_synthesis::grid_synthesis(int L, int n, const MatrixXd& theta_nodes, const 
     Index size = 0;
     for (int m = 0; m <= L_max; ++m) {
         table_start[m] = size;
-        size += 3 * static_cast<Index>(gdim) * (L_max + 1 - m);
+        size += 3 * padded * (L_max + 1 - m);
     }
     table_start[orders] = size;
-    tables.resize(size);
+    // Rows padded like the amplitudes' groups; the padding rows stay zero.
+    tables.assign(size, 0.0);
     for (int m = 0; m <= L_max; ++m) {
-        const Index width = static_cast<Index>(gdim) * (L_max + 1 - m);
+        const Index width = padded * (L_max + 1 - m);
         double* value = tables.data() + table_start[m];
         double* first = value + width;
         double* second = first + width;
         for (int l = m; l <= L_max; ++l)
             for (int i = 0; i < gdim; ++i) {
-                const Index at = static_cast<Index>(l - m) * gdim + i;
+                const Index at = (l - m) * padded + i;
                 value[at] = Y(i, basis_column(l, m));
                 first[at] = Y_theta(i, basis_column(l, m));
                 second[at] = Y_thetatheta(i, basis_column(l, m));
             }
     }
 
-    cos_half.resize(orders, half);
-    sin_half.resize(orders, half);
-    for (int j = 0; j < half; ++j)
+    // The dense basis' own cos mφ and sin mφ, argument m·φ rounded alike:
+    // column j holds cos for m = 0..L, then sin.
+    trig.resize(2 * orders, gdim);
+    for (int j = 0; j < gdim; ++j)
         for (int m = 0; m <= L_max; ++m) {
-            cos_half(m, j) = std::cos(m * phi_nodes(j));
-            sin_half(m, j) = std::sin(m * phi_nodes(j));
+            const double angle = m * phi_nodes(j);
+            trig(m, j) = std::cos(angle);
+            trig(orders + m, j) = std::sin(angle);
         }
-    if (gdim % 2 == 1) {
-        cos_middle.resize(orders);
-        sin_middle.resize(orders);
-        for (int m = 0; m <= L_max; ++m) {
-            cos_middle(m) = std::cos(m * phi_nodes(half));
-            sin_middle(m) = std::sin(m * phi_nodes(half));
-        }
-    }
     // Padding rows stay zero for good.
-    cos_amplitudes.setZero(18 * padded, orders);
-    sin_amplitudes.setZero(18 * padded, orders);
+    amplitudes.setZero(18 * padded, 2 * orders);
     order_coefficients.resize(static_cast<std::size_t>(max_threads) * 6 * orders);
 }
 
@@ -236,18 +228,18 @@ void grid_synthesis::synthesize(const MatrixXd& xc, const MatrixXd& yc, const Ma
                                 bool second_derivatives, MatrixXd* const out[6], int threads) const
 {
     const int quantities = second_derivatives ? 6 : 3;
-    const Index lda = cos_amplitudes.rows();
+    const Index lda = amplitudes.rows();
     const Index rows = quantities * 3 * padded;
     const Index n = gdim;
     const double* coefficient[3] = {xc.data(), yc.data(), zc.data()};
-    double* ac = cos_amplitudes.data();
-    double* as = sin_amplitudes.data();
+    double* ac = amplitudes.data();
+    double* as = ac + orders * lda;
     output_columns columns;
     columns.gdim = n;
     columns.padded = padded;
     for (int q = 0; q < quantities; ++q)
         for (int c = 0; c < 3; ++c) columns.column[3 * q + c] = out[q]->col(c).data();
-    const int node_blocks = (half + node_block - 1) / node_block;
+    const Index row_tiles = rows / row_block;
     const bool avx2 = has_avx2_fma();
 
     threads = std::clamp(threads, 1, max_threads);
@@ -258,7 +250,7 @@ void grid_synthesis::synthesize(const MatrixXd& xc, const MatrixXd& yc, const Ma
 
         // Step 1: orders dealt out in turn, which balances their shrinking width.
         for (int m = me; m <= L_max; m += team) {
-            const Index width = n * (L_max + 1 - m);
+            const Index width = padded * (L_max + 1 - m);
             const double* table[3] = {tables.data() + table_start[m], tables.data() + table_start[m] + width,
                                       tables.data() + table_start[m] + 2 * width};
             // Cosine and sine amplitudes of X (from the values), X_theta (the
@@ -279,9 +271,9 @@ void grid_synthesis::synthesize(const MatrixXd& xc, const MatrixXd& yc, const Ma
                                                as + m * lda + (3 * groups[t] + 1) * padded,
                                                as + m * lda + (3 * groups[t] + 2) * padded};
                 if (avx2)
-                    order_amplitudes_avx2(table[t], n, count, k, amplitudes);
+                    order_amplitudes_avx2(table[t], padded, count, k, amplitudes);
                 else
-                    order_amplitudes_plain(table[t], n, count, k, amplitudes);
+                    order_amplitudes_plain(table[t], padded, count, k, amplitudes);
             }
             // φ-derivatives by the factors m and -m²:
             // X_phi from X (group 2), X_phiphi from X (4), X_thetaphi from X_theta (5).
@@ -302,28 +294,11 @@ void grid_synthesis::synthesize(const MatrixXd& xc, const MatrixXd& yc, const Ma
         }
 #pragma omp barrier
 
-        // Step 2: φ node tiles shared out in contiguous ranges; the sine pass
-        // adds to what the cosine pass wrote, on the same tiles.
-        const int first = node_blocks * me / team, last = node_blocks * (me + 1) / team;
-        for (bool sine_pass : {false, true}) {
-            const double* a = sine_pass ? as : ac;
-            const double* trig = sine_pass ? sin_half.data() : cos_half.data();
-            if (avx2)
-                mirror_pass_avx2(a, lda, rows, trig, orders, half, first, last, sine_pass, columns);
-            else
-                mirror_pass_plain(a, lda, rows, trig, orders, half, first, last, sine_pass, columns);
-        }
-
-        // The middle node of an odd grid has no mirror.
-        if (gdim % 2 == 1 && me == team - 1) {
-            for (Index r = 0; r < rows; ++r) {
-                const Index group = r / padded, i = r - group * padded;
-                if (i >= n) continue;
-                double sum = 0.0;
-                for (int m = 0; m <= L_max; ++m)
-                    sum += ac[m * lda + r] * cos_middle(m) + as[m * lda + r] * sin_middle(m);
-                columns.column[group][i + n * half] = sum;
-            }
-        }
+        // Step 2: row tiles shared out in contiguous ranges.
+        const Index first = row_tiles * me / team, last = row_tiles * (me + 1) / team;
+        if (avx2)
+            node_sums_avx2(ac, lda, rows, trig.data(), 2 * orders, gdim, first, last, columns);
+        else
+            node_sums_plain(ac, lda, rows, trig.data(), 2 * orders, gdim, first, last, columns);
     }
 }

@@ -8,13 +8,15 @@
 //      times the coefficients of that order give cosine and sine amplitudes;
 //   2. per θ node and φ node, a sum over m of the amplitudes times cos mφ
 //      and sin mφ.
-// The φ nodes are mirror-symmetric about π (cos equal, sin opposite), so
-// step 2 evaluates half the nodes and gets the other half by a sign.
+// Step 2 uses cos mφ and sin mφ of every node as the dense basis computes
+// them: the φ nodes are mirror-symmetric about π, but the rounding of m·φ
+// is not, and taking one half from the other would cost about 3e-14 in the
+// second derivatives.
 // O(gdim·L² + gdim²·L) instead of O(gdim²·L²).
 //
 // The Legendre tables are the very values the dense basis holds (the same
-// recurrence at the same θ), so the results differ from the dense products
-// only by the order of summation.
+// recurrence at the same θ), and so are the trigonometric factors, so the
+// results differ from the dense products only by the order of summation.
 
 #include <Eigen/Dense>
 
@@ -39,19 +41,17 @@ public:
 
 private:
     int orders;           // L + 1
-    int half;             // φ nodes evaluated directly: gdim / 2
     Eigen::Index padded;  // gdim rounded up to the row block of step 2
-    // Per order m: value, -∂/∂θ and ∂²/∂θ² tables, each gdim × (L + 1 - m),
-    // column l - m, starting at table_start[m].
+    // Per order m: value, -∂/∂θ and ∂²/∂θ² tables, each padded × (L + 1 - m)
+    // (rows past gdim zero), column l - m, starting at table_start[m].
     std::vector<double> tables;
     std::vector<Eigen::Index> table_start;
-    // trig(m, j) for the first `half` φ nodes, column j holding m = 0..L,
-    // and the middle node of an odd grid.
-    Eigen::MatrixXd cos_half, sin_half;
-    Eigen::VectorXd cos_middle, sin_middle;
+    // Column j: cos mφ_j for m = 0..L, then sin mφ_j.
+    Eigen::MatrixXd trig;
     // Work: amplitudes of the 18 outputs (6 quantities × 3 coordinates),
-    // rows (quantity·3 + coordinate)·padded + θ index, column m.
-    mutable Eigen::MatrixXd cos_amplitudes, sin_amplitudes;
+    // rows (quantity·3 + coordinate)·padded + θ index; columns m = 0..L of
+    // the cosine terms, then of the sine terms.
+    mutable Eigen::MatrixXd amplitudes;
     // Each thread's coefficients of one order, (L + 1) × 6 packed by rows.
     static constexpr int max_threads = 2;
     mutable std::vector<double> order_coefficients;
