@@ -176,6 +176,8 @@ bool has_avx2_fma()
 
 }  // namespace
 
+bool grid_synthesis::vector_kernels = has_avx2_fma();
+
 grid_synthesis::grid_synthesis(int L, int n, const MatrixXd& theta_nodes, const MatrixXd& phi_nodes)
     : L_max(std::max(L, 0)), gdim(std::max(n, 0)), orders(L_max + 1),
       padded((static_cast<Index>(gdim) + row_align - 1) / row_align * row_align)
@@ -240,7 +242,7 @@ void grid_synthesis::synthesize(const MatrixXd& xc, const MatrixXd& yc, const Ma
     for (int q = 0; q < quantities; ++q)
         for (int c = 0; c < 3; ++c) columns.column[3 * q + c] = out[q]->col(c).data();
     const Index row_tiles = rows / row_block;
-    const bool avx2 = has_avx2_fma();
+    const bool avx2 = vector_kernels && has_avx2_fma();
 
     threads = std::clamp(threads, 1, max_threads);
 #pragma omp parallel num_threads(threads) if (threads > 1)

@@ -26,6 +26,9 @@ class grid_synthesis {
 public:
     int L_max;
     int gdim;
+    // AVX2 kernels where the processor has them; clearing it selects the
+    // portable ones (which the tests compare against).
+    static bool vector_kernels;
 
     // theta_nodes and phi_nodes as the basis holds them (gdim entries each).
     grid_synthesis(int L_max, int gdim, const Eigen::MatrixXd& theta_nodes,

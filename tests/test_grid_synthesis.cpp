@@ -203,6 +203,25 @@ TEST(grid_synthesis, surfaces_hold_no_dense_derivative_matrices)
         EXPECT_EQ(d->size(), 0);
 }
 
+// The portable kernels give what the AVX2 ones give, up to the rounding of
+// fused multiply-adds.
+TEST(grid_synthesis, portable_kernels_agree_with_the_vector_ones)
+{
+    for (const auto& [L, gdim] : {std::pair{36, 60}, std::pair{9, 13}}) {
+        sh_surface s(L, gdim, 1);
+        set_random_shape(s, 9, 0.05, 1.5);
+        s.compute_geometry();
+        const MatrixXd X = s.X, X_phiphi = s.X_phiphi, X_thetatheta = s.X_thetatheta;
+        const bool vector = grid_synthesis::vector_kernels;
+        grid_synthesis::vector_kernels = false;
+        s.compute_geometry();
+        grid_synthesis::vector_kernels = vector;
+        EXPECT_LE(worst_relative_gap(s.X, X), 1e-14);
+        EXPECT_LE(worst_relative_gap(s.X_phiphi, X_phiphi), 1e-14);
+        EXPECT_LE(worst_relative_gap(s.X_thetatheta, X_thetatheta), 1e-14);
+    }
+}
+
 // Every grid value is summed in one fixed order, so sharing the work over a
 // second thread changes nothing.
 TEST(grid_synthesis, two_threads_give_the_one_thread_result)
