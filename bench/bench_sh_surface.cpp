@@ -112,6 +112,17 @@ void BM_compute_geometry(benchmark::State& state)
     }
 }
 
+void BM_compute_geometry_one_core(benchmark::State& state)
+{
+    sh_surface& s = surface_at(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    Eigen::setNbThreads(1);
+    for (auto _ : state) {
+        s.compute_geometry();
+        benchmark::DoNotOptimize(s.total_gaussian_curvature);
+    }
+    Eigen::setNbThreads(2);
+}
+
 void BM_compute_geometry_dense(benchmark::State& state)
 {
     sh_surface& s = surface_at(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -217,6 +228,7 @@ void BM_libsharp_positions_and_first_derivatives(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_compute_geometry)->Args({36, 60})->Args({22, 30})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_compute_geometry_one_core)->Args({36, 60})->Args({22, 30})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_compute_geometry_dense)->Args({36, 60})->Args({22, 30})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_compute_mean_curvature)->Args({36, 60})->Args({22, 30})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_compute_mean_curvature_dense)->Args({36, 60})->Args({22, 30})->Unit(benchmark::kMillisecond);

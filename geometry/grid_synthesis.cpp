@@ -13,9 +13,19 @@ namespace {
 using Eigen::Index;
 using Eigen::MatrixXd;
 
-constexpr int row_align = 4;   // amplitude rows per group are padded to this
 constexpr int row_block = 12;  // amplitude rows per step-2 tile (three AVX2 vectors)
 constexpr int node_block = 4;  // φ nodes per step-2 tile
+
+// The amplitudes are stored tile by tile, so that a step-2 tile reads its
+// rows in order: row r, column k at
+//   (r / row_block)·depth·row_block + k·row_block + r % row_block.
+// Each group of rows is padded to whole tiles, so row i of a group lies at
+// the group's start (for column k) plus run_offset(i, depth·row_block).
+inline Index packed_at(Index r, Index k, Index depth)
+{
+    return (r / row_block) * depth * row_block + k * row_block + r % row_block;
+}
+inline Index run_offset(Index i, Index run_stride) { return (i / row_block) * run_stride + i % row_block; }
 
 inline Index basis_column(int l, int m) { return static_cast<Index>(l) * l + l + m; }
 
@@ -42,10 +52,10 @@ inline void store_tile(const double (&t)[node_block][row_block], Index r0, Index
 }
 
 // Step 2 for the row tiles [first, last): the amplitudes (rows × depth,
-// leading dimension lda: the cosine amplitudes of m = 0..L, then the sine
-// ones) times the trig table (depth × gdim, node j in column j).  Rows
-// outside, nodes inside, so a row tile's amplitudes stay in cache.
-void node_sums_plain(const double* a, Index lda, Index rows, const double* trig, int depth, int nodes_total,
+// packed: the cosine amplitudes of m = 0..L, then the sine ones) times the
+// trig table (depth × gdim, node j in column j).  Rows outside, nodes
+// inside, so a row tile's amplitudes stay in cache.
+void node_sums_plain(const double* a, Index rows, const double* trig, int depth, int nodes_total,
                      Index first, Index last, const output_columns& out)
 {
     for (Index r0 = first * row_block; r0 < std::min(rows, last * row_block); r0 += row_block) {
@@ -56,7 +66,7 @@ void node_sums_plain(const double* a, Index lda, Index rows, const double* trig,
                 for (int v = 0; v < row_block && r0 + v < rows; ++v) {
                     double sum = 0.0;
                     for (int k = 0; k < depth; ++k)
-                        sum += a[k * lda + r0 + v] * trig[(j0 + u) * static_cast<Index>(depth) + k];
+                        sum += a[packed_at(r0 + v, k, depth)] * trig[(j0 + u) * static_cast<Index>(depth) + k];
                     t[u][v] = sum;
                 }
             store_tile(t, r0, rows, j0, nodes, out);
@@ -65,8 +75,8 @@ void node_sums_plain(const double* a, Index lda, Index rows, const double* trig,
 }
 
 // The same with a register tile of 12 rows by 4 nodes.  Rows come in whole
-// tiles: 9 or 18 groups of padded rows, padded a multiple of 4.
-__attribute__((target("avx2,fma"))) void node_sums_avx2(const double* a, Index lda, Index rows,
+// tiles: 9 or 18 groups of padded rows, padded a multiple of 12.
+__attribute__((target("avx2,fma"))) void node_sums_avx2(const double* a, Index rows,
                                                          const double* trig, int depth, int nodes_total,
                                                          Index first, Index last, const output_columns& out)
 {
@@ -78,8 +88,8 @@ __attribute__((target("avx2,fma"))) void node_sums_avx2(const double* a, Index l
                 b[u] = trig + std::min(j0 + u, nodes_total - 1) * static_cast<Index>(depth);
             __m256d acc[node_block][3];
             for (int u = 0; u < node_block; ++u) acc[u][0] = acc[u][1] = acc[u][2] = _mm256_setzero_pd();
-            const double* column = a + r0;
-            for (int k = 0; k < depth; ++k, column += lda) {
+            const double* column = a + r0 * depth;  // the tile's packed amplitudes
+            for (int k = 0; k < depth; ++k, column += row_block) {
                 const __m256d a0 = _mm256_loadu_pd(column);
                 const __m256d a1 = _mm256_loadu_pd(column + 4);
                 const __m256d a2 = _mm256_loadu_pd(column + 8);
@@ -102,30 +112,26 @@ __attribute__((target("avx2,fma"))) void node_sums_avx2(const double* a, Index l
     }
 }
 
-// Step 1 for one order and one table: out[c] = Σ_l table(:, l)·k(l, c) for
-// the six coefficient columns k (cosine x, y, z, then sine x, y, z), k packed
-// row by row.  The table is n × count, column l - m; rows [0, rows) of it.
-inline __attribute__((always_inline)) void order_amplitudes_body(const double* table, Index n, Index rows,
-                                                                 int count, const double* k,
-                                                                 double* const out[6])
+// Step 1 for one order and one table: row i of out[c] = Σ_l table(i, l)·k(l, c)
+// for the six coefficient columns k (cosine x, y, z, then sine x, y, z), k
+// packed row by row.  The table is n × count, column l - m, n a multiple of
+// 4; out[c] is a group's start in the packed amplitudes.
+void order_amplitudes_plain(const double* table, Index n, int count, const double* k, double* const out[6],
+                            Index run_stride)
 {
-    for (Index i = 0; i < rows; ++i) {
+    for (Index i = 0; i < n; ++i) {
         double acc[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
         for (int l = 0; l < count; ++l) {
             const double p = table[l * n + i];
             for (int c = 0; c < 6; ++c) acc[c] += p * k[6 * l + c];
         }
-        for (int c = 0; c < 6; ++c) out[c][i] = acc[c];
+        for (int c = 0; c < 6; ++c) out[c][run_offset(i, run_stride)] = acc[c];
     }
 }
 
-void order_amplitudes_plain(const double* table, Index n, int count, const double* k, double* const out[6])
-{
-    order_amplitudes_body(table, n, n, count, k, out);
-}
-
 __attribute__((target("avx2,fma"))) void order_amplitudes_avx2(const double* table, Index n, int count,
-                                                                const double* k, double* const out[6])
+                                                                const double* k, double* const out[6],
+                                                                Index run_stride)
 {
     Index i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -140,9 +146,10 @@ __attribute__((target("avx2,fma"))) void order_amplitudes_avx2(const double* tab
                 hi[c] = _mm256_fmadd_pd(p1, kc, hi[c]);
             }
         }
+        // Runs of four never straddle a tile.
         for (int c = 0; c < 6; ++c) {
-            _mm256_storeu_pd(out[c] + i, lo[c]);
-            _mm256_storeu_pd(out[c] + i + 4, hi[c]);
+            _mm256_storeu_pd(out[c] + run_offset(i, run_stride), lo[c]);
+            _mm256_storeu_pd(out[c] + run_offset(i + 4, run_stride), hi[c]);
         }
     }
     if (i + 4 <= n) {
@@ -153,19 +160,17 @@ __attribute__((target("avx2,fma"))) void order_amplitudes_avx2(const double* tab
             const __m256d p0 = _mm256_loadu_pd(p);
             for (int c = 0; c < 6; ++c) acc[c] = _mm256_fmadd_pd(p0, _mm256_broadcast_sd(k + 6 * l + c), acc[c]);
         }
-        for (int c = 0; c < 6; ++c) _mm256_storeu_pd(out[c] + i, acc[c]);
-        i += 4;
-    }
-    if (i < n) {
-        double* const rest[6] = {out[0] + i, out[1] + i, out[2] + i, out[3] + i, out[4] + i, out[5] + i};
-        order_amplitudes_body(table + i, n, n - i, count, k, rest);
+        for (int c = 0; c < 6; ++c) _mm256_storeu_pd(out[c] + run_offset(i, run_stride), acc[c]);
     }
 }
 
-// to[i] = factor·from[i]; the two never overlap.
-inline void scaled_copy(const double* __restrict from, double factor, double* __restrict to, Index n)
+// Row i of a packed group: to = factor·from for i < n (n whole tiles); the
+// two never overlap.
+inline void scaled_copy(const double* __restrict from, double factor, double* __restrict to, Index n,
+                        Index run_stride)
 {
-    for (Index i = 0; i < n; ++i) to[i] = factor * from[i];
+    for (Index run = 0; run < n; run += row_block, from += run_stride, to += run_stride)
+        for (int v = 0; v < row_block; ++v) to[v] = factor * from[v];
 }
 
 bool has_avx2_fma()
@@ -180,7 +185,7 @@ bool grid_synthesis::vector_kernels = has_avx2_fma();
 
 grid_synthesis::grid_synthesis(int L, int n, const MatrixXd& theta_nodes, const MatrixXd& phi_nodes)
     : L_max(std::max(L, 0)), gdim(std::max(n, 0)), orders(L_max + 1),
-      padded((static_cast<Index>(gdim) + row_align - 1) / row_align * row_align)
+      padded((static_cast<Index>(gdim) + row_block - 1) / row_block * row_block)
 {
     // The Legendre factors from the dense basis' own recurrence at (θ_i, φ = 0),
     // where the order-m columns hold the factor times cos 0 = 1 exactly.
@@ -230,12 +235,15 @@ void grid_synthesis::synthesize(const MatrixXd& xc, const MatrixXd& yc, const Ma
                                 bool second_derivatives, MatrixXd* const out[6], int threads) const
 {
     const int quantities = second_derivatives ? 6 : 3;
-    const Index lda = amplitudes.rows();
+    const Index depth = 2 * orders;
+    const Index run_stride = depth * row_block;
     const Index rows = quantities * 3 * padded;
     const Index n = gdim;
     const double* coefficient[3] = {xc.data(), yc.data(), zc.data()};
-    double* ac = amplitudes.data();
-    double* as = ac + orders * lda;
+    double* a = amplitudes.data();
+    // Start of group g's column k (the cosine terms of order m at k = m, the
+    // sine terms at k = L + 1 + m).
+    const auto group_start = [&](Index g, Index k) { return a + packed_at(g * padded, k, depth); };
     output_columns columns;
     columns.gdim = n;
     columns.padded = padded;
@@ -250,8 +258,17 @@ void grid_synthesis::synthesize(const MatrixXd& xc, const MatrixXd& yc, const Ma
         const int team = omp_get_num_threads();
         const int me = omp_get_thread_num();
 
-        // Step 1: orders dealt out in turn, which balances their shrinking width.
-        for (int m = me; m <= L_max; m += team) {
+        // Step 1: each thread a contiguous range of orders (neighbouring
+        // orders share cache lines in the packed amplitudes), the ranges cut
+        // where the work, L + 1 - m per order, halves.
+        int first_order = 0, last_order = L_max + 1;
+        if (team == 2) {
+            const double cut = orders * (1.0 - std::sqrt(0.5));
+            const int split = std::clamp(static_cast<int>(std::lround(cut)), 0, orders);
+            if (me == 0) last_order = split;
+            else first_order = split;
+        }
+        for (int m = first_order; m < last_order; ++m) {
             const Index width = padded * (L_max + 1 - m);
             const double* table[3] = {tables.data() + table_start[m], tables.data() + table_start[m] + width,
                                       tables.data() + table_start[m] + 2 * width};
@@ -266,32 +283,28 @@ void grid_synthesis::synthesize(const MatrixXd& xc, const MatrixXd& yc, const Ma
                 }
             const int groups[3] = {0, 1, 3};
             for (int t = 0; t < (second_derivatives ? 3 : 2); ++t) {
-                double* const amplitudes[6] = {ac + m * lda + (3 * groups[t]) * padded,
-                                               ac + m * lda + (3 * groups[t] + 1) * padded,
-                                               ac + m * lda + (3 * groups[t] + 2) * padded,
-                                               as + m * lda + (3 * groups[t]) * padded,
-                                               as + m * lda + (3 * groups[t] + 1) * padded,
-                                               as + m * lda + (3 * groups[t] + 2) * padded};
+                const Index g = 3 * groups[t];
+                double* const out_amplitudes[6] = {group_start(g, m),          group_start(g + 1, m),
+                                                   group_start(g + 2, m),      group_start(g, orders + m),
+                                                   group_start(g + 1, orders + m), group_start(g + 2, orders + m)};
                 if (avx2)
-                    order_amplitudes_avx2(table[t], padded, count, k, amplitudes);
+                    order_amplitudes_avx2(table[t], padded, count, k, out_amplitudes, run_stride);
                 else
-                    order_amplitudes_plain(table[t], padded, count, k, amplitudes);
+                    order_amplitudes_plain(table[t], padded, count, k, out_amplitudes, run_stride);
             }
             // φ-derivatives by the factors m and -m²:
             // X_phi from X (group 2), X_phiphi from X (4), X_thetaphi from X_theta (5).
             const double mm = static_cast<double>(m);
+            const auto cos_of = [&](Index g) { return group_start(g, m); };
+            const auto sin_of = [&](Index g) { return group_start(g, orders + m); };
             for (int c = 0; c < 3; ++c) {
-                double* const x_cos = ac + m * lda + c * padded;
-                double* const x_sin = as + m * lda + c * padded;
-                double* const xt_cos = x_cos + 3 * padded;
-                double* const xt_sin = x_sin + 3 * padded;
-                scaled_copy(x_sin, mm, x_cos + 6 * padded, n);
-                scaled_copy(x_cos, -mm, x_sin + 6 * padded, n);
+                scaled_copy(sin_of(c), mm, cos_of(6 + c), padded, run_stride);
+                scaled_copy(cos_of(c), -mm, sin_of(6 + c), padded, run_stride);
                 if (!second_derivatives) continue;
-                scaled_copy(x_cos, -mm * mm, x_cos + 12 * padded, n);
-                scaled_copy(x_sin, -mm * mm, x_sin + 12 * padded, n);
-                scaled_copy(xt_sin, mm, x_cos + 15 * padded, n);
-                scaled_copy(xt_cos, -mm, x_sin + 15 * padded, n);
+                scaled_copy(cos_of(c), -mm * mm, cos_of(12 + c), padded, run_stride);
+                scaled_copy(sin_of(c), -mm * mm, sin_of(12 + c), padded, run_stride);
+                scaled_copy(sin_of(3 + c), mm, cos_of(15 + c), padded, run_stride);
+                scaled_copy(cos_of(3 + c), -mm, sin_of(15 + c), padded, run_stride);
             }
         }
 #pragma omp barrier
@@ -299,8 +312,8 @@ void grid_synthesis::synthesize(const MatrixXd& xc, const MatrixXd& yc, const Ma
         // Step 2: row tiles shared out in contiguous ranges.
         const Index first = row_tiles * me / team, last = row_tiles * (me + 1) / team;
         if (avx2)
-            node_sums_avx2(ac, lda, rows, trig.data(), 2 * orders, gdim, first, last, columns);
+            node_sums_avx2(a, rows, trig.data(), 2 * orders, gdim, first, last, columns);
         else
-            node_sums_plain(ac, lda, rows, trig.data(), 2 * orders, gdim, first, last, columns);
+            node_sums_plain(a, rows, trig.data(), 2 * orders, gdim, first, last, columns);
     }
 }

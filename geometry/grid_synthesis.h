@@ -44,7 +44,7 @@ public:
 
 private:
     int orders;           // L + 1
-    Eigen::Index padded;  // gdim rounded up to the row block of step 2
+    Eigen::Index padded;  // gdim rounded up to whole step-2 tiles
     // Per order m: value, -∂/∂θ and ∂²/∂θ² tables, each padded × (L + 1 - m)
     // (rows past gdim zero), column l - m, starting at table_start[m].
     std::vector<double> tables;
@@ -53,7 +53,8 @@ private:
     Eigen::MatrixXd trig;
     // Work: amplitudes of the 18 outputs (6 quantities × 3 coordinates),
     // rows (quantity·3 + coordinate)·padded + θ index; columns m = 0..L of
-    // the cosine terms, then of the sine terms.
+    // the cosine terms, then of the sine terms; stored tile by tile (see
+    // the step-2 kernel), not in the matrix's own order.
     mutable Eigen::MatrixXd amplitudes;
     // Each thread's coefficients of one order, (L + 1) × 6 packed by rows.
     static constexpr int max_threads = 2;

@@ -52,7 +52,7 @@ long allocations_during(F f)
 TEST(sh_surface_allocation, inner_loop_computations_allocate_nothing)
 {
     Eigen::setNbThreads(2);
-    // Large enough for the products to be shared between two threads.
+    // A mid-size grid (one thread; the edition sizes below use two).
     sh_surface s(12, 40, 2);
     s.scale(2.0);
     s.compute_geometry();  // first use: thread team and buffers exist now
