@@ -102,7 +102,7 @@ BENCHMARK(BM_stretch_and_bending_energy)
 // New working coefficients, update_offset_surfaces, energy(0): what the
 // SBPLX objective does per evaluation (without its penalties and display).
 void BM_sbplx_light_evaluation(benchmark::State& state) {
-    auto shell = prepared_shell(36, 60, 1);
+    auto shell = prepared_shell(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 1);
     sh_surface& mid = *shell->midplane_surface;
     double step = 0.01;
     for (auto _ : state) {
@@ -112,6 +112,6 @@ void BM_sbplx_light_evaluation(benchmark::State& state) {
         benchmark::DoNotOptimize(shell->energy(0));
     }
 }
-BENCHMARK(BM_sbplx_light_evaluation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_sbplx_light_evaluation)->Args({36, 60})->Args({22, 30})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -17,56 +17,81 @@ void ensure_rows(MatrixXd& m, Index rows, Index cols) {
 }
 
 // F, Fᵀ, C and the two in-plane principal stretches with their product J,
-// point by point without calls, so that the loop vectorises (with AVX2
-// where the processor has it).
+// column by column and point by point without calls, so that the loops
+// vectorise (with AVX2 where the processor has it).
 __attribute__((target_clones("avx2", "default"))) void strain_pass(
     Index N, const double* const xt[3], const double* const xp[3], const double* const a1[3],
     const double* const a2[3], double* __restrict dyad1, double* __restrict dyad2, double* __restrict f,
     double* __restrict ft, double* __restrict cg, double* __restrict stretch1, double* __restrict stretch2,
     double* __restrict ratio) {
-#pragma omp simd
-    for (Index g = 0; g < N; ++g) {
-        // F = X_θ ⊗ A¹ + X_φ ⊗ A², Fᵀ and C = FᵀF (column 3c + r holds T(r, c)).
-        double F[3][3];
-        for (int c = 0; c < 3; ++c)
-            for (int r = 0; r < 3; ++r) {
-                const double d1 = xt[r][g] * a1[c][g];
-                const double d2 = xp[r][g] * a2[c][g];
-                dyad1[(3 * c + r) * N + g] = d1;
-                dyad2[(3 * c + r) * N + g] = d2;
-                F[r][c] = d1 + d2;
-                f[(3 * c + r) * N + g] = F[r][c];
-                ft[(3 * r + c) * N + g] = F[r][c];
+    // F = X_θ ⊗ A¹ + X_φ ⊗ A², Fᵀ and C = FᵀF; column 3c + r holds T(r, c).
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) {
+            const double* __restrict t = xt[r];
+            const double* __restrict p = xp[r];
+            const double* __restrict u = a1[c];
+            const double* __restrict v = a2[c];
+            double* __restrict d1 = dyad1 + (3 * c + r) * N;
+            double* __restrict d2 = dyad2 + (3 * c + r) * N;
+            double* __restrict frc = f + (3 * c + r) * N;
+            double* __restrict fcr = ft + (3 * r + c) * N;
+            for (Index g = 0; g < N; ++g) {
+                d1[g] = t[g] * u[g];
+                d2[g] = p[g] * v[g];
+                frc[g] = t[g] * u[g] + p[g] * v[g];
+                fcr[g] = t[g] * u[g] + p[g] * v[g];
             }
-        for (int c = 0; c < 3; ++c)
-            for (int r = 0; r < 3; ++r)
-                cg[(3 * c + r) * N + g] = F[0][r] * F[0][c] + F[1][r] * F[1][c] + F[2][r] * F[2][c];
+        }
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) {
+            // C(r, c) = Σ_k F(k, r)·F(k, c).
+            const double* __restrict kr[3] = {f + 3 * r * N, f + (3 * r + 1) * N, f + (3 * r + 2) * N};
+            const double* __restrict kc[3] = {f + 3 * c * N, f + (3 * c + 1) * N, f + (3 * c + 2) * N};
+            double* __restrict out = cg + (3 * c + r) * N;
+            for (Index g = 0; g < N; ++g) out[g] = kr[0][g] * kc[0][g] + kr[1][g] * kc[1][g] + kr[2][g] * kc[2][g];
+        }
 
-        // The in-plane eigenvalues of C are those of g·B, g the working
-        // metric (X_i·X_j) and B the undeformed dual metric (Aⁱ·Aʲ): C's
-        // null direction is the undeformed normal.  Closed form of the 2×2,
-        // its discriminant free of cancellation when the two are close.
-        const double g11 = xt[0][g] * xt[0][g] + xt[1][g] * xt[1][g] + xt[2][g] * xt[2][g];
-        const double g12 = xt[0][g] * xp[0][g] + xt[1][g] * xp[1][g] + xt[2][g] * xp[2][g];
-        const double g22 = xp[0][g] * xp[0][g] + xp[1][g] * xp[1][g] + xp[2][g] * xp[2][g];
-        const double b11 = a1[0][g] * a1[0][g] + a1[1][g] * a1[1][g] + a1[2][g] * a1[2][g];
-        const double b12 = a1[0][g] * a2[0][g] + a1[1][g] * a2[1][g] + a1[2][g] * a2[2][g];
-        const double b22 = a2[0][g] * a2[0][g] + a2[1][g] * a2[1][g] + a2[2][g] * a2[2][g];
+    // The in-plane eigenvalues of C are those of g·B, g the working metric
+    // (X_i·X_j) and B the undeformed dual metric (Aⁱ·Aʲ): C's null direction
+    // is the undeformed normal.  Closed form of the 2×2, its discriminant
+    // free of cancellation when the two are close.
+    const double* __restrict t0 = xt[0];
+    const double* __restrict t1 = xt[1];
+    const double* __restrict t2 = xt[2];
+    const double* __restrict p0 = xp[0];
+    const double* __restrict p1 = xp[1];
+    const double* __restrict p2 = xp[2];
+    const double* __restrict u0 = a1[0];
+    const double* __restrict u1 = a1[1];
+    const double* __restrict u2 = a1[2];
+    const double* __restrict v0 = a2[0];
+    const double* __restrict v1 = a2[1];
+    const double* __restrict v2 = a2[2];
+    for (Index g = 0; g < N; ++g) {
+        const double g11 = t0[g] * t0[g] + t1[g] * t1[g] + t2[g] * t2[g];
+        const double g12 = t0[g] * p0[g] + t1[g] * p1[g] + t2[g] * p2[g];
+        const double g22 = p0[g] * p0[g] + p1[g] * p1[g] + p2[g] * p2[g];
+        const double b11 = u0[g] * u0[g] + u1[g] * u1[g] + u2[g] * u2[g];
+        const double b12 = u0[g] * v0[g] + u1[g] * v1[g] + u2[g] * v2[g];
+        const double b22 = v0[g] * v0[g] + v1[g] * v1[g] + v2[g] * v2[g];
         const double m11 = g11 * b11 + g12 * b12, m12 = g11 * b12 + g12 * b22;
         const double m21 = g12 * b11 + g22 * b12, m22 = g12 * b12 + g22 * b22;
-        const double mean = 0.5 * (m11 + m22);
         const double half_diff = 0.5 * (m11 - m22);
         const double discriminant = half_diff * half_diff + m12 * m21;
-        const double radius = std::sqrt(discriminant > 0 ? discriminant : 0.0);
-        const double middle = mean - radius, largest = mean + radius;
-        // Rounding can leave a vanishing eigenvalue slightly negative.
-        const double lambda1 = std::sqrt(middle > 0 ? middle : 0.0);
-        const double lambda2 = std::sqrt(largest > 0 ? largest : 0.0);
+        // Rounding can leave a vanishing value slightly negative.  Mean and
+        // radius wait in the two stretch columns (one square root per loop
+        // keeps each loop vectorisable).
+        stretch1[g] = 0.5 * (m11 + m22);
+        stretch2[g] = std::sqrt(discriminant > 0.0 ? discriminant : 0.0);
+    }
+    for (Index g = 0; g < N; ++g) {
+        const double middle = stretch1[g] - stretch2[g], largest = stretch1[g] + stretch2[g];
+        const double lambda1 = std::sqrt(middle > 0.0 ? middle : 0.0);
+        const double lambda2 = std::sqrt(largest > 0.0 ? largest : 0.0);
         stretch1[g] = lambda1;
         stretch2[g] = lambda2;
         ratio[g] = lambda1 * lambda2;
     }
-
 }
 
 }  // namespace
@@ -165,10 +190,10 @@ double shell_object::stretch_and_bending_energy() {
                 deformation_gradient_transpose.data(), right_cauchy_green.data(), principal_stretches.col(0).data(),
                 principal_stretches.col(1).data(), area_ratio.data());
 
-    // J^(2/3) as exp(2/3·log J), which vectorises where pow does not.
+    // J^(2/3) through pow, into a buffer kept between calls.
     static thread_local Eigen::ArrayXd J_two_thirds;
     if (J_two_thirds.size() != N) J_two_thirds.resize(N);
-    J_two_thirds = ((2.0 / 3.0) * area_ratio.array().log()).exp();
+    for (Index g = 0; g < N; ++g) J_two_thirds(g) = std::pow(area_ratio(g), 2.0 / 3.0);
 
     const auto lambda1 = principal_stretches.col(0).array();
     const auto lambda2 = principal_stretches.col(1).array();
