@@ -55,6 +55,7 @@ __attribute__((target_clones("avx2", "default"))) void strain_pass(
     // (X_i·X_j) and B the undeformed dual metric (Aⁱ·Aʲ): C's null direction
     // is the undeformed normal.  Closed form of the 2×2, its discriminant
     // free of cancellation when the two are close.
+    // Plain restrict locals: with them both clones of the loop vectorise.
     const double* __restrict t0 = xt[0];
     const double* __restrict t1 = xt[1];
     const double* __restrict t2 = xt[2];
