@@ -633,9 +633,10 @@ TEST(SessionSubBlocks, OutOfMemoryIsARefusal) {
     sh_surface surface(2, 6, 2);
     surface.compute_geometry();
     const Eigen::MatrixXd basis_Y = surface.basis->Y, X = surface.X;
-    // About 290 MB of basis tables, with room for only 64 MB more.  The same
-    // grid is used once beforehand, so that any thread team exists already.
-    sh_surface warm_up(2, 60, 1);
+    // A 48 MB basis table, with room for only 16 MB more.  A shape of
+    // the block's size is synthesised once beforehand, so that the thread team
+    // of the large synthesis exists already.
+    sh_surface warm_up(40, 60, 1);
     warm_up.compute_geometry();
     warm_up.update_mesh();
     std::istringstream in(surface_block_text(60, 40, 1));
@@ -648,7 +649,7 @@ TEST(SessionSubBlocks, OutOfMemoryIsARefusal) {
     struct rlimit old_limit;
     ASSERT_EQ(getrlimit(RLIMIT_AS, &old_limit), 0);
     struct rlimit tight = old_limit;
-    tight.rlim_cur = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (64 << 20);
+    tight.rlim_cur = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (16 << 20);
     ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
     std::string error;
     EXPECT_NO_THROW(read_sh_surface_block(in, surface, &error));
