@@ -9,25 +9,16 @@
 #include "geometry/sh_surface.h"
 #include "geometry/spherical_mesh.h"
 #include "shell/shell_object.h"
+#include "tests/test_shell_support.h"
 
 namespace {
 
 // A shell as a run sees it: a working sphere of radius 100 with a slightly
 // perturbed shape, the reference equal to the start shape, a full update made.
 std::unique_ptr<shell_object> prepared_shell(int L, int gdim, int working_mesh) {
-    auto shell = std::make_unique<shell_object>(L, gdim, 2, 4);
-    for (sh_surface* s : {shell->midplane_surface.get(), shell->undeformed_surface.get(),
-                          shell->expression_field_surface.get()}) {
-        s->compute_geometry();
-        s->update_mesh();
-        s->compute_mesh_geometry();
-    }
+    auto shell = shell_test::make_shell(L, gdim, 2, 4);
+    shell_test::set_bumped_reference(*shell);
     sh_surface& mid = *shell->midplane_surface;
-    mid.scale(100);
-    mid.xc(5) += 3;
-    mid.zc(8) -= 2;
-    mid.compute_geometry();
-    shell->copy_midplane_to_undeformed();
     mid.xc(6) += 4;
     mid.compute_geometry();
     if (working_mesh != 2) mid.set_mesh(working_mesh);
