@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -15,6 +14,7 @@
 
 #include "geometry/sh_surface.h"
 #include "geometry/spherical_mesh.h"
+#include "local_paths.h"
 #include "session_record.h"
 #include "shell/shell_object.h"
 
@@ -26,10 +26,6 @@ void progress_step(QProgressDialog& progress, int value, std::string label, std:
     progress.setLabelText(QString::fromLatin1(label.c_str()));
     QCoreApplication::processEvents();
 }
-
-// The file name as the system spells it; a Latin-1 conversion would turn
-// every other character into '?' and so name another file.
-std::string local_path(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 session_settings settings_of(const Plicora& window) {
     const Ui::PlicoraClass& ui = window.ui;

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QMimeData>
 #include <QProgressDialog>
@@ -23,16 +22,13 @@
 
 #include <sstream>
 
+#include "app/local_paths.h"
 #include "app/obj_export_files.h"
 #include "app/shape_record.h"
 #include "geometry/platform_io.h"
 #include "shell/shell_object.h"
 
 namespace {
-
-// Paths travel as the local 8-bit encoding, so non-ASCII names open the right file.
-std::string local_path(const QString& path) { return QFile::encodeName(path).toStdString(); }
-QString display_path(const std::string& path) { return QFile::decodeName(path.c_str()); }
 
 void import_step(QProgressDialog& progress, Plicora& window, int value, const char* label,
                  const char* report_text)

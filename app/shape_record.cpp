@@ -15,6 +15,16 @@ Eigen::MatrixXd rows_padded_or_cut(const Eigen::MatrixXd& source, Eigen::Index r
     return out;
 }
 
+// Exchanges the coefficients, fields and names without copying them.
+void swap_contents(shape_record& record, sh_surface& s)
+{
+    record.xc.swap(s.xc);
+    record.yc.swap(s.yc);
+    record.zc.swap(s.zc);
+    record.field_coefficients.swap(s.field_coefficients);
+    record.component_names.swap(s.component_names);
+}
+
 }  // namespace
 
 bool read_shape_record(sh_surface& carrier, const char* path, shape_record& record,
@@ -25,16 +35,8 @@ bool read_shape_record(sh_surface& carrier, const char* path, shape_record& reco
     const bool was_dirty = carrier.dirty;
     if (!carrier.read_shp3(path, error)) return false;
 
-    record.xc.swap(carrier.xc);
-    record.yc.swap(carrier.yc);
-    record.zc.swap(carrier.zc);
-    record.field_coefficients.swap(carrier.field_coefficients);
-    record.component_names.swap(carrier.component_names);
-    carrier.xc.swap(before.xc);
-    carrier.yc.swap(before.yc);
-    carrier.zc.swap(before.zc);
-    carrier.field_coefficients.swap(before.field_coefficients);
-    carrier.component_names.swap(before.component_names);
+    swap_contents(record, carrier);
+    swap_contents(before, carrier);
     carrier.dirty = was_dirty;
     return true;
 }

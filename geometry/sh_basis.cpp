@@ -1,6 +1,7 @@
 #include "geometry/sh_basis.h"
 
 #include "geometry/gauss_legendre.h"
+#include "geometry/grid_synthesis.h"
 #include "geometry/numeric_toolbox.h"
 #include "geometry/spherical_harmonics.h"
 
@@ -17,6 +18,7 @@ sh_basis::~sh_basis()
     for (Eigen::MatrixXd* m : {&phi_nodes, &theta_nodes, &theta_weights, &phi_weights, &phi_grid, &theta_grid,
                                &weights, &Y, &Y_phi, &Y_theta, &Y_thetatheta, &Y_phiphi, &Y_thetaphi})
         m->resize(0, 0);
+    synthesis.reset();
 }
 
 void sh_basis::build()
@@ -44,6 +46,15 @@ void sh_basis::build()
         weights = wtheta.cwiseProduct(wphi);
     }
 
-    // One pass over the degrees, equal to the six table-based operations.
-    sh_basis_matrices(L_max, phi_grid, theta_grid, Y, Y_phi, Y_phiphi, Y_theta, Y_thetaphi, Y_thetatheta);
+    // Y now, the derivatives when first read; each equal to what the six
+    // table-based operations give.
+    sh_basis_values(L_max, phi_grid, theta_grid, Y);
+    for (Eigen::MatrixXd* m : {&Y_phi, &Y_theta, &Y_thetatheta, &Y_phiphi, &Y_thetaphi}) m->resize(0, 0);
+    synthesis = std::make_unique<grid_synthesis>(L_max, gdim, theta_nodes, phi_nodes);
+}
+
+void sh_basis::build_derivative_matrices()
+{
+    if (Y_phi.rows() == Y.rows() && Y_phi.cols() == Y.cols() && Y_thetaphi.cols() == Y.cols()) return;
+    sh_basis_derivatives(L_max, phi_grid, theta_grid, Y_phi, Y_phiphi, Y_theta, Y_thetaphi, Y_thetatheta);
 }

@@ -4,9 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include <omp.h>
-
-#include "geometry/basis_product.h"
+#include "geometry/grid_synthesis.h"
 #include "geometry/spherical_harmonics.h"
 #include "geometry/spherical_mesh.h"
 #include "geometry/surface_forms.h"
@@ -101,8 +99,10 @@ bool prepare_grid_products(sh_surface& s)
 {
     const Eigen::Index p = static_cast<Eigen::Index>(s.basis->gdim) * s.basis->gdim;
     if (s.X.rows() != p || s.K.rows() != p) s.allocate_grid();
-    const Eigen::Index b = s.basis->Y.cols();
-    if (s.xc.rows() == b && s.yc.rows() == b && s.zc.rows() == b) return true;
+    const grid_synthesis* g = s.basis->synthesis.get();
+    const Eigen::Index b = g ? static_cast<Eigen::Index>(g->L_max + 1) * (g->L_max + 1) : -1;
+    if (g && g->gdim == s.basis->gdim && s.xc.rows() == b && s.yc.rows() == b && s.zc.rows() == b)
+        return true;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (Eigen::MatrixXd* m : {&s.X, &s.X_theta, &s.X_phi, &s.X_thetatheta, &s.X_phiphi,
                                &s.X_thetaphi, &s.E, &s.F, &s.G, &s.L, &s.M, &s.N, &s.normal,
@@ -113,31 +113,20 @@ bool prepare_grid_products(sh_surface& s)
     return false;
 }
 
-// The basis products of step one.  Large ones are shared by rows over
-// Eigen's thread count (the OpenMP team of two that the program sets up), as
-// Eigen's own products would be.  The products are bound by memory
-// bandwidth, so a larger team would gain little and crowd a shared machine.
+// Step one: positions and derivatives by the separable synthesis over the
+// tensor-product grid, which gives the dense basis products up to the order
+// of summation.  Large syntheses (about 2 million multiply-adds and more, as
+// at L 36 on 60 nodes) are shared over Eigen's thread count (the OpenMP
+// team of two that the program sets up); below that, waking the second
+// thread costs more than it saves.
 void grid_products(sh_surface& s, bool second_derivatives)
 {
     const sh_basis& b = *s.basis;
-    const Eigen::Index rows = b.Y.rows();
-    const bool large = static_cast<double>(rows) * static_cast<double>(b.Y.cols()) >= 1e5;
+    const double work = 18.0 * b.gdim * b.gdim * 2.0 * (b.L_max + 1);
+    const bool large = work >= 2e6;
     const int threads = large ? std::clamp(Eigen::nbThreads(), 1, 2) : 1;
-#pragma omp parallel num_threads(threads) if (threads > 1)
-    {
-        const Eigen::Index team = omp_get_num_threads();
-        const Eigen::Index me = omp_get_thread_num();
-        const Eigen::Index first = rows * me / team, last = rows * (me + 1) / team;
-        basis_times_coefficients(b.Y, s.xc, s.yc, s.zc, s.X, first, last);
-        basis_times_coefficients(b.Y_theta, s.xc, s.yc, s.zc, s.X_theta, first, last);
-        basis_times_coefficients(b.Y_phi, s.xc, s.yc, s.zc, s.X_phi, first, last);
-        if (second_derivatives) {
-            basis_times_coefficients(b.Y_thetatheta, s.xc, s.yc, s.zc, s.X_thetatheta, first,
-                                     last);
-            basis_times_coefficients(b.Y_phiphi, s.xc, s.yc, s.zc, s.X_phiphi, first, last);
-            basis_times_coefficients(b.Y_thetaphi, s.xc, s.yc, s.zc, s.X_thetaphi, first, last);
-        }
-    }
+    Eigen::MatrixXd* const out[6] = {&s.X, &s.X_theta, &s.X_phi, &s.X_thetatheta, &s.X_phiphi, &s.X_thetaphi};
+    b.synthesis->synthesize(s.xc, s.yc, s.zc, second_derivatives, out, threads);
 }
 
 }  // namespace

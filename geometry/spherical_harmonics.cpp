@@ -298,15 +298,21 @@ void sh_basis_dtheta2(int L, const MatrixXd& phi, const MatrixXd&, const MatrixX
     basis_from_table(L, flattened(phi), D2, basis_kind::value, Y_thetatheta);
 }
 
-void sh_basis_matrices(int L, const MatrixXd& phi, const MatrixXd& theta, MatrixXd& Y, MatrixXd& Y_phi,
-                       MatrixXd& Y_phiphi, MatrixXd& Y_theta, MatrixXd& Y_thetaphi, MatrixXd& Y_thetatheta)
+namespace {
+
+// The one-pass build of any subset of the six basis matrices (a null output
+// is skipped); each written one equals what the table-based operations give.
+void build_basis_matrices(int L, const MatrixXd& phi, const MatrixXd& theta, MatrixXd* Y, MatrixXd* Y_phi,
+                          MatrixXd* Y_phiphi, MatrixXd* Y_theta, MatrixXd* Y_thetaphi, MatrixXd* Y_thetatheta)
 {
     const Index n = phi.size();
     const Index K = basis_size(L);
-    for (MatrixXd* out : {&Y, &Y_phi, &Y_phiphi, &Y_theta, &Y_thetaphi, &Y_thetatheta})
-        out->resize(n, K);
+    for (MatrixXd* out : {Y, Y_phi, Y_phiphi, Y_theta, Y_thetaphi, Y_thetatheta})
+        if (out)
+            out->resize(n, K);
     if (L < 0 || n == 0)
         return;
+    const bool theta_derivatives = Y_theta || Y_thetaphi || Y_thetatheta;
 
     const VectorXd ph = flattened(phi);
     VectorXd x = VectorXd::Ones(n);
@@ -346,24 +352,52 @@ void sh_basis_matrices(int L, const MatrixXd& phi, const MatrixXd& theta, Matrix
             }
             Pl.col(m) = cur.col(m) * sh_normalization(l, m);
         }
-        theta_derivative_of_degree(
-            l, [&](int m) { return Pl.col(m); }, [&](int m) { return Dl.col(m); });
-        theta_derivative_of_degree(
-            l, [&](int m) { return Dl.col(m); }, [&](int m) { return D2l.col(m); });
+        if (theta_derivatives) {
+            theta_derivative_of_degree(
+                l, [&](int m) { return Pl.col(m); }, [&](int m) { return Dl.col(m); });
+            if (Y_thetatheta)
+                theta_derivative_of_degree(
+                    l, [&](int m) { return Dl.col(m); }, [&](int m) { return D2l.col(m); });
+        }
 
         for (int m = -l; m <= l; ++m) {
             const int am = std::abs(m);
             const Index k = basis_column(l, m);
             const auto c = C.col(am);
             const auto sn = S.col(am);
-            write_basis_column(basis_kind::value, m, Pl.col(am), c, sn, Y.col(k));
-            write_basis_column(basis_kind::dphi, m, Pl.col(am), c, sn, Y_phi.col(k));
-            write_basis_column(basis_kind::dphi2, m, Pl.col(am), c, sn, Y_phiphi.col(k));
-            write_basis_column(basis_kind::value, m, Dl.col(am), c, sn, Y_theta.col(k));
-            write_basis_column(basis_kind::dphi, m, Dl.col(am), c, sn, Y_thetaphi.col(k));
-            write_basis_column(basis_kind::value, m, D2l.col(am), c, sn, Y_thetatheta.col(k));
+            if (Y)
+                write_basis_column(basis_kind::value, m, Pl.col(am), c, sn, Y->col(k));
+            if (Y_phi)
+                write_basis_column(basis_kind::dphi, m, Pl.col(am), c, sn, Y_phi->col(k));
+            if (Y_phiphi)
+                write_basis_column(basis_kind::dphi2, m, Pl.col(am), c, sn, Y_phiphi->col(k));
+            if (Y_theta)
+                write_basis_column(basis_kind::value, m, Dl.col(am), c, sn, Y_theta->col(k));
+            if (Y_thetaphi)
+                write_basis_column(basis_kind::dphi, m, Dl.col(am), c, sn, Y_thetaphi->col(k));
+            if (Y_thetatheta)
+                write_basis_column(basis_kind::value, m, D2l.col(am), c, sn, Y_thetatheta->col(k));
         }
         prev2.swap(prev1);
         prev1.swap(cur);
     }
+}
+
+} // namespace
+
+void sh_basis_matrices(int L, const MatrixXd& phi, const MatrixXd& theta, MatrixXd& Y, MatrixXd& Y_phi,
+                       MatrixXd& Y_phiphi, MatrixXd& Y_theta, MatrixXd& Y_thetaphi, MatrixXd& Y_thetatheta)
+{
+    build_basis_matrices(L, phi, theta, &Y, &Y_phi, &Y_phiphi, &Y_theta, &Y_thetaphi, &Y_thetatheta);
+}
+
+void sh_basis_values(int L, const MatrixXd& phi, const MatrixXd& theta, MatrixXd& Y)
+{
+    build_basis_matrices(L, phi, theta, &Y, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void sh_basis_derivatives(int L, const MatrixXd& phi, const MatrixXd& theta, MatrixXd& Y_phi,
+                          MatrixXd& Y_phiphi, MatrixXd& Y_theta, MatrixXd& Y_thetaphi, MatrixXd& Y_thetatheta)
+{
+    build_basis_matrices(L, phi, theta, nullptr, &Y_phi, &Y_phiphi, &Y_theta, &Y_thetaphi, &Y_thetatheta);
 }

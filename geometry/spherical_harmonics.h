@@ -59,5 +59,11 @@ void sh_basis_matrices(int L, const Eigen::MatrixXd& phi, const Eigen::MatrixXd&
                        Eigen::MatrixXd& Y, Eigen::MatrixXd& Y_phi, Eigen::MatrixXd& Y_phiphi,
                        Eigen::MatrixXd& Y_theta, Eigen::MatrixXd& Y_thetaphi,
                        Eigen::MatrixXd& Y_thetatheta);
+// The same one pass for Y alone, and for the five derivative matrices alone:
+// for holders that build the derivatives only once something reads them.
+void sh_basis_values(int L, const Eigen::MatrixXd& phi, const Eigen::MatrixXd& theta, Eigen::MatrixXd& Y);
+void sh_basis_derivatives(int L, const Eigen::MatrixXd& phi, const Eigen::MatrixXd& theta,
+                          Eigen::MatrixXd& Y_phi, Eigen::MatrixXd& Y_phiphi, Eigen::MatrixXd& Y_theta,
+                          Eigen::MatrixXd& Y_thetaphi, Eigen::MatrixXd& Y_thetatheta);
 
 #endif

@@ -67,7 +67,8 @@ bool spherical_mesh::set_up(int L_max, int mesh_id)
     face_b = table->face_b;
     face_c = table->face_c;
 
-    sh_basis_matrices(L_max, phi, theta, Y, Y_phi, Y_phiphi, Y_theta, Y_thetaphi, Y_thetatheta);
+    sh_basis_values(L_max, phi, theta, Y);
+    for (Eigen::MatrixXd* m : {&Y_phi, &Y_theta, &Y_thetatheta, &Y_phiphi, &Y_thetaphi}) m->resize(0, 0);
 
     init_curvature();
     return true;
@@ -120,6 +121,7 @@ void spherical_mesh::evaluate_surface(const Eigen::MatrixXd& xc, const Eigen::Ma
                                       const Eigen::MatrixXd& zc)
 {
     if (!place_vertices(xc, yc, zc, "evaluate_surface")) return;
+    build_derivative_matrices();
     multiply_basis(Y_theta, xc, yc, zc, X_theta);
     multiply_basis(Y_phi, xc, yc, zc, X_phi);
     multiply_basis(Y_phiphi, xc, yc, zc, X_phiphi);
@@ -129,6 +131,12 @@ void spherical_mesh::evaluate_surface(const Eigen::MatrixXd& xc, const Eigen::Ma
     first_form_and_normal(*this);
     second_form_and_mean_curvature(*this);
     gaussian_curvature(*this);
+}
+
+void spherical_mesh::build_derivative_matrices()
+{
+    if (Y_phi.rows() == Y.rows() && Y_phi.cols() == Y.cols() && Y_thetaphi.cols() == Y.cols()) return;
+    sh_basis_derivatives(L_max, phi, theta, Y_phi, Y_phiphi, Y_theta, Y_thetaphi, Y_thetatheta);
 }
 
 void spherical_mesh::evaluate_scalar_field(const Eigen::MatrixXd& c)

@@ -70,7 +70,9 @@ public:
     int L_max = 0;
     Eigen::MatrixXd phi, theta;  // n × 1 vertex angles
     // n × (L_max+1)² basis at the vertices; Y_theta = -∂Y/∂θ,
-    // Y_thetaphi = -∂²Y/∂θ∂φ, the others plain derivatives.
+    // Y_thetaphi = -∂²Y/∂θ∂φ, the others plain derivatives.  The five
+    // derivative matrices are built by the first evaluate_surface (display
+    // meshes that only place points or fields never need them).
     Eigen::MatrixXd Y, Y_phi, Y_theta, Y_thetatheta, Y_phiphi, Y_thetaphi;
     // n × 3 surface positions and derivatives at the vertices.
     Eigen::MatrixXd X, X_theta, X_phi, X_thetatheta, X_phiphi, X_thetaphi;
@@ -100,6 +102,8 @@ public:
     void evaluate_positions(const Eigen::MatrixXd& xc, const Eigen::MatrixXd& yc,
                             const Eigen::MatrixXd& zc);
     void evaluate_scalar_field(const Eigen::MatrixXd& c);
+    // Fills Y_phi … Y_thetaphi unless they are there already.
+    void build_derivative_matrices();
 
     // Sizes every per-vertex and per-face array (positions start at zero) and
     // reads the neighbour file: first from the working directory, then from

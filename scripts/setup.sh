@@ -12,6 +12,7 @@ packages=(
   libvtk9-dev libvtk9-qt-dev
   libnlopt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libsharp-dev  # benchmarks only: a reference synthesis beside ours
   xvfb xauth libgl1-mesa-dri
   x11-utils bc
 )

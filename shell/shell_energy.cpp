@@ -16,6 +16,85 @@ void ensure_rows(MatrixXd& m, Index rows, Index cols) {
     if (m.rows() != rows || m.cols() != cols) m.resize(rows, cols);
 }
 
+// F, Fᵀ, C and the two in-plane principal stretches with their product J,
+// column by column and point by point without calls, so that the loops
+// vectorise (with AVX2 where the processor has it).
+__attribute__((target_clones("avx2", "default"))) void strain_pass(
+    Index N, const double* const xt[3], const double* const xp[3], const double* const a1[3],
+    const double* const a2[3], double* __restrict dyad1, double* __restrict dyad2, double* __restrict f,
+    double* __restrict ft, double* __restrict cg, double* __restrict stretch1, double* __restrict stretch2,
+    double* __restrict ratio) {
+    // F = X_θ ⊗ A¹ + X_φ ⊗ A², Fᵀ and C = FᵀF; column 3c + r holds T(r, c).
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) {
+            const double* __restrict t = xt[r];
+            const double* __restrict p = xp[r];
+            const double* __restrict u = a1[c];
+            const double* __restrict v = a2[c];
+            double* __restrict d1 = dyad1 + (3 * c + r) * N;
+            double* __restrict d2 = dyad2 + (3 * c + r) * N;
+            double* __restrict frc = f + (3 * c + r) * N;
+            double* __restrict fcr = ft + (3 * r + c) * N;
+            for (Index g = 0; g < N; ++g) {
+                d1[g] = t[g] * u[g];
+                d2[g] = p[g] * v[g];
+                frc[g] = t[g] * u[g] + p[g] * v[g];
+                fcr[g] = t[g] * u[g] + p[g] * v[g];
+            }
+        }
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) {
+            // C(r, c) = Σ_k F(k, r)·F(k, c).
+            const double* __restrict kr[3] = {f + 3 * r * N, f + (3 * r + 1) * N, f + (3 * r + 2) * N};
+            const double* __restrict kc[3] = {f + 3 * c * N, f + (3 * c + 1) * N, f + (3 * c + 2) * N};
+            double* __restrict out = cg + (3 * c + r) * N;
+            for (Index g = 0; g < N; ++g) out[g] = kr[0][g] * kc[0][g] + kr[1][g] * kc[1][g] + kr[2][g] * kc[2][g];
+        }
+
+    // The in-plane eigenvalues of C are those of g·B, g the working metric
+    // (X_i·X_j) and B the undeformed dual metric (Aⁱ·Aʲ): C's null direction
+    // is the undeformed normal.  Closed form of the 2×2, its discriminant
+    // free of cancellation when the two are close.
+    // Plain restrict locals: with them both clones of the loop vectorise.
+    const double* __restrict t0 = xt[0];
+    const double* __restrict t1 = xt[1];
+    const double* __restrict t2 = xt[2];
+    const double* __restrict p0 = xp[0];
+    const double* __restrict p1 = xp[1];
+    const double* __restrict p2 = xp[2];
+    const double* __restrict u0 = a1[0];
+    const double* __restrict u1 = a1[1];
+    const double* __restrict u2 = a1[2];
+    const double* __restrict v0 = a2[0];
+    const double* __restrict v1 = a2[1];
+    const double* __restrict v2 = a2[2];
+    for (Index g = 0; g < N; ++g) {
+        const double g11 = t0[g] * t0[g] + t1[g] * t1[g] + t2[g] * t2[g];
+        const double g12 = t0[g] * p0[g] + t1[g] * p1[g] + t2[g] * p2[g];
+        const double g22 = p0[g] * p0[g] + p1[g] * p1[g] + p2[g] * p2[g];
+        const double b11 = u0[g] * u0[g] + u1[g] * u1[g] + u2[g] * u2[g];
+        const double b12 = u0[g] * v0[g] + u1[g] * v1[g] + u2[g] * v2[g];
+        const double b22 = v0[g] * v0[g] + v1[g] * v1[g] + v2[g] * v2[g];
+        const double m11 = g11 * b11 + g12 * b12, m12 = g11 * b12 + g12 * b22;
+        const double m21 = g12 * b11 + g22 * b12, m22 = g12 * b12 + g22 * b22;
+        const double half_diff = 0.5 * (m11 - m22);
+        const double discriminant = half_diff * half_diff + m12 * m21;
+        // Rounding can leave a vanishing value slightly negative.  Mean and
+        // radius wait in the two stretch columns (one square root per loop
+        // keeps each loop vectorisable).
+        stretch1[g] = 0.5 * (m11 + m22);
+        stretch2[g] = std::sqrt(discriminant > 0.0 ? discriminant : 0.0);
+    }
+    for (Index g = 0; g < N; ++g) {
+        const double middle = stretch1[g] - stretch2[g], largest = stretch1[g] + stretch2[g];
+        const double lambda1 = std::sqrt(middle > 0.0 ? middle : 0.0);
+        const double lambda2 = std::sqrt(largest > 0.0 ? largest : 0.0);
+        stretch1[g] = lambda1;
+        stretch2[g] = lambda2;
+        ratio[g] = lambda1 * lambda2;
+    }
+}
+
 }  // namespace
 
 void surface_strain_eigenvalues(const Eigen::Matrix3d& C, const double a1[3], const double a2[3],
@@ -102,52 +181,48 @@ double shell_object::stretch_and_bending_energy() {
     ensure_rows(strain_eigenvalues, 3, 1);
     if (eigenvalue_order.rows() != 3 || eigenvalue_order.cols() != 1) eigenvalue_order.resize(3, 1);
 
-    // F = X_θ ⊗ A¹ + X_φ ⊗ A² and C = FᵀF, row by row (column 3c + r holds T(r, c)).
-    rows_outer(Xt, A1, gradient_dyad_1);
-    rows_outer(Xp, A2, gradient_dyad_2);
-    deformation_gradient = gradient_dyad_1 + gradient_dyad_2;
-    rows_transpose(deformation_gradient, deformation_gradient_transpose);
-    rows_multiply(deformation_gradient_transpose, deformation_gradient, right_cauchy_green);
-
     const double h = thickness_field(0);
-    double stretch = 0;
-    double bending = 0;
+    const double* xt[3] = {Xt.col(0).data(), Xt.col(1).data(), Xt.col(2).data()};
+    const double* xp[3] = {Xp.col(0).data(), Xp.col(1).data(), Xp.col(2).data()};
+    const double* a1[3] = {A1.col(0).data(), A1.col(1).data(), A1.col(2).data()};
+    const double* a2[3] = {A2.col(0).data(), A2.col(1).data(), A2.col(2).data()};
 
-    for (Index g = 0; g < N; ++g) {
-        const double a1[3] = {A1(g, 0), A1(g, 1), A1(g, 2)};
-        const double a2[3] = {A2(g, 0), A2(g, 1), A2(g, 2)};
+    strain_pass(N, xt, xp, a1, a2, gradient_dyad_1.data(), gradient_dyad_2.data(), deformation_gradient.data(),
+                deformation_gradient_transpose.data(), right_cauchy_green.data(), principal_stretches.col(0).data(),
+                principal_stretches.col(1).data(), area_ratio.data());
+
+    // J^(2/3) through pow, into a buffer kept between calls.
+    static thread_local Eigen::ArrayXd J_two_thirds;
+    if (J_two_thirds.size() != N) J_two_thirds.resize(N);
+    for (Index g = 0; g < N; ++g) J_two_thirds(g) = std::pow(area_ratio(g), 2.0 / 3.0);
+
+    const auto lambda1 = principal_stretches.col(0).array();
+    const auto lambda2 = principal_stretches.col(1).array();
+    const auto J = area_ratio.array();
+    const auto I1bar = (lambda1 * lambda1 + lambda2 * lambda2 + 1.0) / J_two_thirds;
+    const auto psi = shear_modulus_field.array() / 2.0 * (I1bar - 3.0) +
+                     bulk_modulus_field.array() / 2.0 * ((J - 1.0) * (J - 1.0));
+    const double stretch = (h * psi * W0.array() * w0.array()).sum();
+    const auto dH = 2.0 * H.array() - 2.0 * preferred_mean_curvature.array();
+    const double bending = (bending_modulus_field.array() * (dH * dH) * w.array() * W.array()).sum();
+
+    // The last point's tensor and all three of its eigenvalues, as the
+    // general decomposition orders them.
+    {
+        const Index g = N - 1;
+        const double p1[3] = {A1(g, 0), A1(g, 1), A1(g, 2)};
+        const double p2[3] = {A2(g, 0), A2(g, 1), A2(g, 2)};
         Eigen::Matrix3d C;
         for (int c = 0; c < 3; ++c)
             for (int r = 0; r < 3; ++r) C(r, c) = right_cauchy_green(g, 3 * c + r);
-
-        // C = FᵀF has the undeformed normal as its null direction; the two
-        // in-plane eigenvalues come from C restricted to the tangent plane.
         double ev[3];
         int order[3];
-        surface_strain_eigenvalues(C, a1, a2, ev, order);
-        if (g == N - 1) {
-            point_tensor = C;
-            for (int k = 0; k < 3; ++k) {
-                strain_eigenvalues(k) = ev[k];
-                eigenvalue_order(k) = order[k];
-            }
+        surface_strain_eigenvalues(C, p1, p2, ev, order);
+        point_tensor = C;
+        for (int k = 0; k < 3; ++k) {
+            strain_eigenvalues(k) = ev[k];
+            eigenvalue_order(k) = order[k];
         }
-
-        // Rounding can leave a vanishing eigenvalue slightly negative.
-        const double lambda1 = std::sqrt(ev[1] > 0 ? ev[1] : 0.0);
-        const double lambda2 = std::sqrt(ev[2] > 0 ? ev[2] : 0.0);
-        principal_stretches(g, 0) = lambda1;
-        principal_stretches(g, 1) = lambda2;
-        const double J = lambda1 * lambda2;
-        area_ratio(g) = J;
-
-        const double I1bar = (lambda1 * lambda1 + lambda2 * lambda2 + 1) / std::pow(J, 2.0 / 3.0);
-        const double psi = shear_modulus_field(g) / 2 * (I1bar - 3) +
-                           bulk_modulus_field(g) / 2 * ((J - 1) * (J - 1));
-        stretch += h * psi * W0(g) * w0(g);
-
-        const double dH = 2 * H(g) - 2 * preferred_mean_curvature(g);
-        bending += bending_modulus_field(g) * (dH * dH) * w(g) * W(g);
     }
 
     stretch_energy = stretch;

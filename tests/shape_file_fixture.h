@@ -18,17 +18,19 @@
 
 namespace shape_fixture {
 
-// A fresh directory, removed with its files (one level deep) afterwards.
+// A fresh directory, removed with its files (one level deep) afterwards,
+// even when a test left it read-only.
 class scratch_dir {
 public:
     scratch_dir()
     {
-        char name[] = "/tmp/korvel_window_XXXXXX";
+        char name[] = "/tmp/korvel_test_XXXXXX";
         const char* made = mkdtemp(name);
         path_ = made ? made : "";
     }
     ~scratch_dir()
     {
+        chmod(path_.c_str(), 0755);
         for (const std::string& f : files()) {
             const std::string p = file(f);
             if (DIR* d = opendir(p.c_str())) {  // a left-over scratch directory

@@ -32,38 +32,10 @@ using namespace shape_fixture;
 
 namespace {
 
-Plicora* g_window = nullptr;
-QStringList g_message_boxes;
+using window_test::g_message_boxes;
+using window_test::occurrences;
 
-void watch_message_boxes()
-{
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                g_message_boxes << box->text();
-                box->accept();
-            }
-    });
-    timer->start(20);
-}
-
-// The pane's text, the line separators inside a paragraph as line ends.
-std::string report_text()
-{
-    g_window->paint_pending_report();
-    return g_window->ui.textBrowser_report->toPlainText()
-        .replace(QChar::LineSeparator, QLatin1Char('\n'))
-        .toStdString();
-}
-
-int occurrences(const std::string& text, const std::string& piece)
-{
-    int n = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-        ++n;
-    return n;
-}
+std::string report_text() { return window_test::report_lines(*window_test::g_window); }
 
 // Degree-8 shape file: the ellipsoid of semi-axes 30, 50, 20 with a small
 // l = 8 ripple, and one scalar field "band" = sin²θ, 1 on the equator.
@@ -107,27 +79,8 @@ private:
     QTimer timer_;
 };
 
-class FittingRun : public ::testing::Test {
+class FittingRun : public window_test::shown_lite_window {
 protected:
-    static void SetUpTestSuite()
-    {
-        watch_message_boxes();
-        testing::internal::CaptureStdout();
-        window_holder = window_test::start_window(lite_edition);
-        testing::internal::GetCapturedStdout();
-        window_holder->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_holder.get()));
-        g_window = window_holder.get();
-    }
-    static void TearDownTestSuite()
-    {
-        g_window = nullptr;
-        window_holder.reset();
-    }
-    static std::unique_ptr<Plicora> window_holder;
-
-    Plicora& w = *g_window;
-    shell_object& shell = *g_window->shell;
     scratch_dir dir;
 
     // The test shape imported, the band chosen for Fold 1, a short SBPLX tab.
@@ -152,8 +105,6 @@ protected:
         testing::internal::GetCapturedStdout();
     }
 };
-
-std::unique_ptr<Plicora> FittingRun::window_holder;
 
 TEST_F(FittingRun, SbplxWithoutAFoldFieldDoesNothing)
 {

@@ -25,48 +25,11 @@ using namespace shape_fixture;
 
 namespace {
 
-Plicora* g_window = nullptr;
-QStringList g_message_boxes;
+using window_test::g_message_boxes;
+using window_test::occurrences;
 
-// Accepts every message box as soon as it shows, keeping its text.
-void watch_message_boxes() {
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                g_message_boxes << box->text();
-                box->accept();
-            }
-    });
-    timer->start(20);
-}
-
-std::size_t count_of(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
-class OwnOptimizerStart : public ::testing::Test {
+class OwnOptimizerStart : public window_test::shown_lite_window {
 protected:
-    // One Lite window for every test, as the program builds it.
-    static void SetUpTestSuite() {
-        watch_message_boxes();
-        testing::internal::CaptureStdout();
-        window_holder = window_test::start_window(lite_edition);
-        testing::internal::GetCapturedStdout();
-        window_holder->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_holder.get()));
-        g_window = window_holder.get();
-    }
-    static void TearDownTestSuite() {
-        g_window = nullptr;
-        window_holder.reset();
-    }
-    static std::unique_ptr<Plicora> window_holder;
-
-    Plicora& w = *g_window;
-    shell_object& shell = *g_window->shell;
     scratch_dir dir;
 
     void SetUp() override {
@@ -92,14 +55,8 @@ protected:
         w.ui.comboBox_sf3->setCurrentIndex(4);
     }
 
-    std::string report_text() const {
-        // Lines inside one report are line separators in the pane.
-        w.paint_pending_report();
-        return w.ui.textBrowser_report->toPlainText().replace(QChar::LineSeparator, '\n').toStdString();
-    }
+    std::string report_text() const { return window_test::report_lines(w); }
 };
-
-std::unique_ptr<Plicora> OwnOptimizerStart::window_holder;
 
 TEST_F(OwnOptimizerStart, RefusedUntilThreeFold1FieldsAreChosen) {
     const Eigen::MatrixXd before = shell.midplane_surface->xc;
@@ -145,7 +102,7 @@ TEST_F(OwnOptimizerStart, MonteCarloReportsTruncatesAndRestoresTheMesh) {
                         "------------------------------"),
               std::string::npos);
     EXPECT_NE(text.find("Starting-shape intersection test result: 0\n"), std::string::npos);
-    EXPECT_EQ(count_of(text, "Iteration\tIntersect\tVolcon %\tAccept\tReject\tFunEvals\n"), 2u);
+    EXPECT_EQ(occurrences(text, "Iteration\tIntersect\tVolcon %\tAccept\tReject\tFunEvals\n"), 2);
     EXPECT_EQ(text.find("Optimization stopped at user's request"), std::string::npos);
 
     // Both surfaces lose what lies above the fitting degree; their rows stay.
@@ -167,7 +124,7 @@ TEST_F(OwnOptimizerStart, MonteCarloStopAfterTheFirstIteration) {
     QTimer::singleShot(0, [this] { w.on_pushButton_stop_clicked(); });
     w.on_pushButton_start_clicked();
     const std::string text = report_text();
-    EXPECT_EQ(count_of(text, "Iteration\tIntersect"), 1u);
+    EXPECT_EQ(occurrences(text, "Iteration\tIntersect"), 1);
     EXPECT_EQ(text.substr(text.size() - 38), "Optimization stopped at user's request");
     EXPECT_EQ(shell.midplane_surface->mesh->mesh_id, 2);
 }
@@ -182,8 +139,8 @@ TEST_F(OwnOptimizerStart, SwarmReportsAndInstallsTheBest) {
                         "Fitting coefficients up to Lmax: 3\n\nPopulation size: 2\n"
                         "------------------------------"),
               std::string::npos);
-    EXPECT_EQ(count_of(text, "Initializing particle number: "), 2u);
-    EXPECT_EQ(count_of(text, "Current energy: "), 2u);
+    EXPECT_EQ(occurrences(text, "Initializing particle number: "), 2);
+    EXPECT_EQ(occurrences(text, "Current energy: "), 2);
     EXPECT_NE(text.find("Terminating particle swarm optimization -- "), std::string::npos);
     EXPECT_EQ(shell.midplane_surface->mesh->mesh_id, 2);
     EXPECT_EQ(shell.outer_surface_points.size(),
@@ -199,9 +156,9 @@ TEST_F(OwnOptimizerStart, SwarmRaisesTheGridInThreeParagraphs) {
     const std::string raise = "---------STARTING PARTICLE SWARM OPTIMIZATION-----------\n"
                               "Increasing Gaussian base point mesh to " +
                               std::to_string(gdim + 2) + "  for accurate fitting. Please wait ..... ";
-    EXPECT_EQ(count_of(text, raise), 3u);
-    EXPECT_EQ(count_of(text, raise + "Done!"), 2u);
-    EXPECT_EQ(count_of(text, raise + "Done!Maximum number of iterations: 1"), 1u);
+    EXPECT_EQ(occurrences(text, raise), 3);
+    EXPECT_EQ(occurrences(text, raise + "Done!"), 2);
+    EXPECT_EQ(occurrences(text, raise + "Done!Maximum number of iterations: 1"), 1);
     EXPECT_EQ(w.current_gdim, gdim + 2);
     EXPECT_EQ(shell.midplane_surface->basis->gdim, gdim + 2);
     shell.set_gdim(gdim);
@@ -249,9 +206,9 @@ TEST_F(OwnOptimizerStart, OneRunAtATime) {
     });
     w.on_pushButton_start_clicked();
     const std::string text = report_text();
-    EXPECT_EQ(count_of(text, "Optimization in progress: PSO start refused"), 1u);
-    EXPECT_EQ(count_of(text, "Optimization in progress: MMC start refused"), 1u);
-    EXPECT_EQ(count_of(text, "---------STARTING CONFIGURATION"), 1u);
+    EXPECT_EQ(occurrences(text, "Optimization in progress: PSO start refused"), 1);
+    EXPECT_EQ(occurrences(text, "Optimization in progress: MMC start refused"), 1);
+    EXPECT_EQ(occurrences(text, "---------STARTING CONFIGURATION"), 1);
     EXPECT_EQ(text.find("PARTICLE SWARM"), std::string::npos);
     EXPECT_FALSE(w.run_in_progress);
 }

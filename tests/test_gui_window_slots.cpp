@@ -43,35 +43,10 @@ namespace {
 
 // ---- one window for the whole program ---------------------------------------------------
 
-Plicora* g_window = nullptr;
-QStringList g_message_boxes;  // texts of the message boxes closed by the watcher
-QString g_file_dialog_answer;  // the file a shown dialog chooses; empty: cancel
-QStringList g_file_dialogs;    // captions of the file dialogs answered
-
-// Accepts every message box as soon as it shows, keeping its text, and
-// answers file dialogs with g_file_dialog_answer.
-void watch_dialogs()
-{
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, [] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!w->isVisible()) continue;
-            if (auto* box = qobject_cast<QMessageBox*>(w)) {
-                g_message_boxes << box->text();
-                box->accept();
-            } else if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
-                g_file_dialogs << dialog->windowTitle();
-                if (g_file_dialog_answer.isEmpty()) {
-                    dialog->reject();
-                } else {
-                    dialog->selectFile(g_file_dialog_answer);
-                    static_cast<QDialog*>(dialog)->accept();
-                }
-            }
-        }
-    });
-    timer->start(20);
-}
+using window_test::g_file_dialog_answer;
+using window_test::g_file_dialogs;
+using window_test::g_message_boxes;
+using window_test::g_window;
 
 std::string report_text()
 {
@@ -87,28 +62,8 @@ std::string joined(const std::vector<std::string>& entries)
     return out;
 }
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public window_test::shown_lite_window {
 protected:
-    // One Lite window for every test, as the program builds it.
-    static void SetUpTestSuite()
-    {
-        watch_dialogs();
-        testing::internal::CaptureStdout();
-        window_holder = window_test::start_window(lite_edition);
-        testing::internal::GetCapturedStdout();
-        window_holder->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_holder.get()));
-        g_window = window_holder.get();
-    }
-    static void TearDownTestSuite()
-    {
-        g_window = nullptr;
-        window_holder.reset();
-    }
-    static std::unique_ptr<Plicora> window_holder;
-
-    Plicora& w = *g_window;
-    shell_object& shell = *g_window->shell;
     scratch_dir dir;
     std::string shape_path;
 
@@ -140,8 +95,6 @@ protected:
 
     void select(QComboBox* box, int index) { box->setCurrentIndex(index); }
 };
-
-std::unique_ptr<Plicora> WindowTest::window_holder;
 
 // ---- line edits ----------------------------------------------------------------------
 

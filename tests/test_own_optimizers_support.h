@@ -20,12 +20,8 @@ namespace run_test {
 // offsets and constraint surface current, as after the run's display build.
 inline std::unique_ptr<shell_object> run_shell(int L = 4, int gdim = 12) {
     auto shell = shell_test::make_shell(L, gdim, 2, L);
+    shell_test::set_bumped_reference(*shell);
     sh_surface& mid = *shell->midplane_surface;
-    mid.scale(100);
-    mid.xc(5) += 3;
-    mid.zc(8) -= 2;
-    mid.compute_geometry();
-    shell->copy_midplane_to_undeformed();
     mid.yc(6) += 4;
     mid.compute_geometry();
     mid.set_mesh(1);

@@ -41,12 +41,6 @@ namespace {
 using namespace shell_test;
 using namespace session_test;
 
-std::string shell_block_of(const shell_object& shell) {
-    std::ostringstream os;
-    write_shell_object_block(os, shell);
-    return os.str();
-}
-
 session_settings changed_settings() {
     session_settings s;
     s.intersection_test_vm = false;
@@ -72,13 +66,7 @@ std::string session_text(int version, const shell_object& shell, const session_s
 // A shell with two scalar fields, selections in both folds and a shaped
 // working surface.
 std::unique_ptr<shell_object> populated_shell() {
-    auto shell = make_shell(3, 10, 1, 2);
-    sh_surface& e = *shell->expression_field_surface;
-    e.field_coefficients = Eigen::MatrixXd::Zero(9, 2);
-    e.field_coefficients(2, 0) = 1;
-    e.field_coefficients(4, 1) = -0.25;
-    e.component_names = {"x", "y", "z", "twist", "eve"};
-    set_shape(*shell->midplane_surface, random_shape(3, 3, 5u, 0.1));
+    auto shell = shell_with_two_fields(10, 5u);
     shell->fold1_sf1_index = 1;
     shell->fold2_sf2_index = 0;
     shell->set_fold1_sf1_exponent(2);
@@ -114,7 +102,7 @@ TEST(SessionRecord, TheWindowsItemsInFileOrder) {
     const std::string head = "version\n2000\nshell_object>>>>>>>>>>>>>>>>>>>>>>>>>>>>\n";
     ASSERT_EQ(text.compare(0, head.size(), head), 0);
     EXPECT_EQ(std::string("shell_object>>>>>>>>>>>>>>>>>>>>>>>>>>>>").size(), 40u);
-    const std::string block = shell_block_of(*shell);
+    const std::string block = shell_block_text(*shell);
     EXPECT_EQ(text.compare(head.size(), block.size(), block), 0);
     EXPECT_EQ(text.substr(head.size() + block.size()),
               "intersection_test_vm\n0\nintersection_test_inner\n1\n"
@@ -145,14 +133,14 @@ TEST(SessionRecord, WriteReadWriteGivesTheSameBytes) {
         SCOPED_TRACE(s.name);
         const std::string first = session_text(2000, *s.shell, s.settings);
         auto current = make_shell(1, 4, 2, 1);  // other degree, grid and mesh
-        const std::string before = shell_block_of(*current);
+        const std::string before = shell_block_text(*current);
         session_record record;
         std::string error;
         ASSERT_TRUE(read_record(first, *current, record, error)) << error;
         EXPECT_EQ(record.version, 2000);
         expect_same_settings(record.settings, s.settings);
         EXPECT_EQ(session_text(2000, *record.shell, record.settings), first);
-        EXPECT_EQ(shell_block_of(*current), before);  // staging leaves it alone
+        EXPECT_EQ(shell_block_text(*current), before);  // staging leaves it alone
     }
 }
 
@@ -237,7 +225,7 @@ TEST(SessionRecord, TinyHostileBlocksFailAtOnce) {
         "60\n70\n\n2\n70\n\n5041\n1\n",
     };
     auto current = make_shell(2, 8, 1, 2);
-    const std::string before = shell_block_of(*current);
+    const std::string before = shell_block_text(*current);
     const std::string items = good_items();
     for (const std::string& block : blocks) {
         SCOPED_TRACE(block);
@@ -251,7 +239,7 @@ TEST(SessionRecord, TinyHostileBlocksFailAtOnce) {
         EXPECT_FALSE(read);
         EXPECT_FALSE(error.empty());
         EXPECT_LT(bytes_allocated, std::size_t(2) << 20) << error;
-        EXPECT_EQ(shell_block_of(*current), before);
+        EXPECT_EQ(shell_block_text(*current), before);
     }
 
     // The counter does see a basis being built.
@@ -342,7 +330,7 @@ TEST(SessionRecord, MalformedFilesChangeNothing) {
         files.push_back({"cut before a token", good.substr(0, spans[k].first)});
 
     auto current = make_shell(2, 8, 1, 2);
-    const std::string before = shell_block_of(*current);
+    const std::string before = shell_block_text(*current);
     for (const bad_file& f : files) {
         SCOPED_TRACE(f.what);
         session_record record;
@@ -351,7 +339,7 @@ TEST(SessionRecord, MalformedFilesChangeNothing) {
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(record.shell, nullptr);
     }
-    EXPECT_EQ(shell_block_of(*current), before);
+    EXPECT_EQ(shell_block_text(*current), before);
 
     // The unchanged file does read: the table's failures are its mutations.
     session_record record;

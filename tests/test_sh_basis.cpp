@@ -164,7 +164,11 @@ TEST(ShBasis, GridOfSixtyNodes)
 TEST(ShBasis, ShapesOfTheMembers)
 {
     const int L = 3, g = 7, points = g * g, columns = (L + 1) * (L + 1);
-    const sh_basis b(L, g);
+    sh_basis b(L, g);
+    // The derivatives are built when something first asks for them.
+    for (const MatrixXd* m : {&b.Y_phi, &b.Y_theta, &b.Y_thetatheta, &b.Y_phiphi, &b.Y_thetaphi})
+        EXPECT_EQ(m->size(), 0);
+    b.build_derivative_matrices();
     EXPECT_EQ(b.phi_nodes.rows(), 1);
     EXPECT_EQ(b.phi_nodes.cols(), g);
     EXPECT_EQ(b.phi_weights.rows(), 1);
@@ -194,7 +198,8 @@ TEST(ShBasis, ShapesOfTheMembers)
 TEST(ShBasis, RowsFollowThePointOrder)
 {
     const int L = 5, g = 9;
-    const sh_basis b(L, g);
+    sh_basis b(L, g);
+    b.build_derivative_matrices();
     const double scale = 1e-15 * std::sqrt(2.0 * (2 * L + 1)) * (L + 1) * (L + 1);
     for (int i = 0; i < g; ++i)
         for (int j = 0; j < g; ++j) {
@@ -261,8 +266,11 @@ TEST(ShBasis, RebuildInPlaceEqualsANewBasis)
     sh_basis b(2, 5);
     b.L_max = 4;
     b.gdim = 8;
+    b.build_derivative_matrices();
     b.build();
-    const sh_basis fresh(4, 8);
+    b.build_derivative_matrices();
+    sh_basis fresh(4, 8);
+    fresh.build_derivative_matrices();
     EXPECT_EQ(b.theta_nodes, fresh.theta_nodes);
     EXPECT_EQ(b.phi_nodes, fresh.phi_nodes);
     EXPECT_EQ(b.weights, fresh.weights);
@@ -278,7 +286,8 @@ TEST(ShBasis, SizesBelowOneStayInsideTheMatrices)
     };
     const Case cases[] = {{0, 4, 0, 4}, {-3, 4, 0, 4}, {3, 0, 3, 0}, {3, -2, 3, 0}, {-1, -1, 0, 0}};
     for (const Case& c : cases) {
-        const sh_basis b(c.L, c.gdim);
+        sh_basis b(c.L, c.gdim);
+        b.build_derivative_matrices();
         EXPECT_EQ(b.L_max, c.stored_L);
         EXPECT_EQ(b.gdim, c.stored_gdim);
         const int points = b.gdim * b.gdim, columns = (b.L_max + 1) * (b.L_max + 1);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "allocation_counter.h"
 #include "geometry/sh_surface.h"
 
@@ -17,7 +19,7 @@ long allocations_during(F f)
 TEST(sh_surface_allocation, inner_loop_computations_allocate_nothing)
 {
     Eigen::setNbThreads(2);
-    // Large enough for the products to be shared between two threads.
+    // A mid-size grid (one thread; the edition sizes below use two).
     sh_surface s(12, 40, 2);
     s.scale(2.0);
     s.compute_geometry();  // first use: thread team and buffers exist now
@@ -38,6 +40,22 @@ TEST(sh_surface_allocation, inner_loop_computations_allocate_nothing)
     t.compute_geometry();
     EXPECT_EQ(allocations_during([&] { t.compute_mean_curvature(); }), 0);
     EXPECT_EQ(allocations_during([&] { t.compute_volume(); }), 0);
+}
+
+// The separable synthesis at an edition's size and on an odd grid (whose
+// middle φ node has no mirror), on two threads.
+TEST(sh_surface_allocation, synthesis_at_edition_sizes_allocates_nothing)
+{
+    Eigen::setNbThreads(2);
+    for (const auto& [L, gdim] : {std::pair{36, 60}, std::pair{22, 31}}) {
+        sh_surface s(L, gdim, 1);
+        s.compute_geometry();
+        s.compute_volume();
+        s.zc(7) -= 0.02;
+        EXPECT_EQ(allocations_during([&] { s.compute_geometry(); }), 0) << L << " " << gdim;
+        EXPECT_EQ(allocations_during([&] { s.compute_mean_curvature(); }), 0) << L << " " << gdim;
+        EXPECT_EQ(allocations_during([&] { s.compute_volume(); }), 0) << L << " " << gdim;
+    }
 }
 
 }  // namespace

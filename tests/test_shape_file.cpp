@@ -24,59 +24,16 @@
 
 #include "geometry/sh_surface.h"
 #include "hostile_file_support.h"
+#include "shape_file_fixture.h"
 
 namespace {
 
 constexpr int surface_mesh = 2;
 constexpr int grid = 12;
 
-// A fresh directory per test, removed with its files afterwards.
-class scratch_dir {
-public:
-    scratch_dir()
-    {
-        char name[] = "/tmp/korvel_shp3_XXXXXX";
-        const char* made = mkdtemp(name);
-        path_ = made ? made : "";
-    }
-    ~scratch_dir()
-    {
-        chmod(path_.c_str(), 0755);
-        for (const std::string& f : files()) std::remove((path_ + "/" + f).c_str());
-        rmdir(path_.c_str());
-    }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-    std::vector<std::string> files() const
-    {
-        std::vector<std::string> out;
-        if (DIR* d = opendir(path_.c_str())) {
-            while (dirent* e = readdir(d)) {
-                const std::string n = e->d_name;
-                if (n != "." && n != "..") out.push_back(n);
-            }
-            closedir(d);
-        }
-        return out;
-    }
-
-private:
-    std::string path_;
-};
-
-void write_text(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-std::string read_text(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using shape_fixture::read_text;
+using shape_fixture::scratch_dir;
+using shape_fixture::write_text;
 
 // What a value becomes after "%e" and a single-precision read.
 double through_file(double v)

@@ -29,12 +29,6 @@ long long bytes_allocated_during(F f) {
     return allocation_counter::during(f).bytes;
 }
 
-std::string block_of(const shell_object& shell) {
-    std::ostringstream os;
-    write_shell_object_block(os, shell);
-    return os.str();
-}
-
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream is(text);
@@ -45,13 +39,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 // A shell with scalar fields, fold selections and a shaped working surface.
 std::unique_ptr<shell_object> populated_shell() {
-    auto shell = make_shell(3, 12, 1, 2);
-    sh_surface& e = *shell->expression_field_surface;
-    e.field_coefficients = Eigen::MatrixXd::Zero(9, 2);
-    e.field_coefficients(2, 0) = 1;
-    e.field_coefficients(4, 1) = -0.25;
-    e.component_names = {"x", "y", "z", "twist", "eve"};
-    set_shape(*shell->midplane_surface, random_shape(3, 3, 3u, 0.1));
+    auto shell = shell_with_two_fields(12, 3u);
     shell->fold1_sf1_index = 0;
     shell->fold1_sf2_index = 1;
     shell->fold2_sf3_index = 1;
@@ -66,7 +54,7 @@ std::unique_ptr<shell_object> populated_shell() {
 TEST(SessionBlock, LayoutOfAFreshShell) {
     shell_object shell(1, 4, 1, 1);
     shell.midplane_surface->compute_geometry();
-    const std::vector<std::string> lines = lines_of(block_of(shell));
+    const std::vector<std::string> lines = lines_of(shell_block_text(shell));
     ASSERT_GT(lines.size(), 10u);
     EXPECT_EQ(lines[0], "version");
     EXPECT_EQ(lines[1], "2000");
@@ -139,7 +127,7 @@ TEST(SessionBlock, FreshShellWordForWord) {
         "-1\n-1\n-1\n"
         "Thickness_field_>>>>>>>>>>>>>>>>>>>\n"
         "4\n1\n0.5\n0\n0\n0\n";
-    EXPECT_EQ(block_of(shell), expected);
+    EXPECT_EQ(shell_block_text(shell), expected);
 
     // The scalar-field matrix goes row by row: (0,0) (0,1) (1,0) ...
     sh_surface& e = *shell.expression_field_surface;
@@ -155,13 +143,13 @@ TEST(SessionBlock, FreshShellWordForWord) {
 
 TEST(SessionBlock, WriteReadWriteGivesTheSameBytes) {
     auto source = populated_shell();
-    const std::string first = block_of(*source);
+    const std::string first = shell_block_text(*source);
 
     auto target = make_shell(2, 8, 2, 3);  // other degrees, grid and mesh
     std::istringstream in(first);
     std::string error;
     ASSERT_TRUE(read_shell_object_block(in, *target, &error)) << error;
-    EXPECT_EQ(block_of(*target), first);
+    EXPECT_EQ(shell_block_text(*target), first);
 
     EXPECT_EQ(target->midplane_surface->basis->gdim, 12);
     EXPECT_EQ(target->midplane_surface->basis->L_max, 3);
@@ -184,7 +172,7 @@ TEST(SessionBlock, ValuesKeepSixDigitsAndModuliAreTakenAsRead) {
     auto shell = make_shell(2, 8, 1, 2);
     shell->midplane_surface->xc(1) = 0.123456789;
     shell->young_modulus = 42;  // not followed by the derivation
-    std::istringstream in(block_of(*shell));
+    std::istringstream in(shell_block_text(*shell));
     ASSERT_TRUE(read_shell_object_block(in, *shell));
     EXPECT_EQ(shell->midplane_surface->xc(1), 0.123457);
     EXPECT_EQ(shell->young_modulus, 42);
@@ -196,22 +184,22 @@ TEST(SessionBlock, InfiniteModuliRoundTrip) {
     auto shell = make_shell(2, 8, 1, 2);
     shell->set_poisson_ratio(0.5);
     ASSERT_TRUE(std::isinf(shell->lame_lambda));
-    const std::string text = block_of(*shell);
+    const std::string text = shell_block_text(*shell);
     auto target = make_shell(2, 8, 1, 2);
     std::istringstream in(text);
     std::string error;
     ASSERT_TRUE(read_shell_object_block(in, *target, &error)) << error;
     EXPECT_TRUE(std::isinf(target->lame_lambda));
     EXPECT_TRUE(std::isinf(target->fold2_bulk_modulus));
-    EXPECT_EQ(block_of(*target), text);
+    EXPECT_EQ(shell_block_text(*target), text);
 }
 
 // Version 1000 or less: no fold 2 items, whose members keep their values.
 TEST(SessionBlock, LegacyLayout) {
     auto source = make_shell(2, 8, 1, 2);
     source->version = 1000;
-    const std::string legacy = block_of(*source);
-    EXPECT_EQ(lines_of(legacy).size() + 15, lines_of(block_of(*make_shell(2, 8, 1, 2))).size());
+    const std::string legacy = shell_block_text(*source);
+    EXPECT_EQ(lines_of(legacy).size() + 15, lines_of(shell_block_text(*make_shell(2, 8, 1, 2))).size());
 
     auto target = make_shell(2, 8, 1, 2);
     target->fold2_threshold = 0.123;
@@ -234,7 +222,7 @@ TEST(SessionBlock, ComponentNames) {
     sh_surface& e = *shell->expression_field_surface;
     e.field_coefficients = Eigen::MatrixXd::Zero(9, 3);
     e.component_names = {"x", "y", "z", "gene one", "\n", "last\n"};
-    const std::string text = block_of(*shell);
+    const std::string text = shell_block_text(*shell);
     EXPECT_NE(text.find("\ngene_one\n_\nlast\n\n"), std::string::npos);
     std::istringstream in(text);
     std::string error;
@@ -435,14 +423,14 @@ class BadSessionBlock : public ::testing::TestWithParam<corruption> {};
 // A bad block changes nothing and says why.
 TEST_P(BadSessionBlock, LeavesTheShellAsItWas) {
     auto source = populated_shell();
-    const std::vector<std::string> lines = lines_of(block_of(*source));
+    const std::vector<std::string> lines = lines_of(shell_block_text(*source));
     const std::string bad = GetParam().apply(lines);
 
     auto target = make_shell(2, 8, 2, 2);
     target->set_fold1_threshold(0.77);
     target->update_offset_surfaces();
     target->update_active_region();
-    const std::string before = block_of(*target);
+    const std::string before = shell_block_text(*target);
     const state_snapshot snapshot(*target);
 
     std::istringstream in(bad);
@@ -450,7 +438,7 @@ TEST_P(BadSessionBlock, LeavesTheShellAsItWas) {
     EXPECT_FALSE(read_shell_object_block(in, *target, &error));
     EXPECT_TRUE(in.fail());
     EXPECT_FALSE(error.empty());
-    EXPECT_EQ(block_of(*target), before) << GetParam().what << ": " << error;
+    EXPECT_EQ(shell_block_text(*target), before) << GetParam().what << ": " << error;
     EXPECT_TRUE(snapshot.matches(*target)) << GetParam().what << ": " << error;
 }
 
@@ -633,9 +621,10 @@ TEST(SessionSubBlocks, OutOfMemoryIsARefusal) {
     sh_surface surface(2, 6, 2);
     surface.compute_geometry();
     const Eigen::MatrixXd basis_Y = surface.basis->Y, X = surface.X;
-    // About 290 MB of basis tables, with room for only 64 MB more.  The same
-    // grid is used once beforehand, so that any thread team exists already.
-    sh_surface warm_up(2, 60, 1);
+    // A 48 MB basis table, with room for only 16 MB more.  A shape of
+    // the block's size is synthesised once beforehand, so that the thread team
+    // of the large synthesis exists already.
+    sh_surface warm_up(40, 60, 1);
     warm_up.compute_geometry();
     warm_up.update_mesh();
     std::istringstream in(surface_block_text(60, 40, 1));
@@ -648,7 +637,7 @@ TEST(SessionSubBlocks, OutOfMemoryIsARefusal) {
     struct rlimit old_limit;
     ASSERT_EQ(getrlimit(RLIMIT_AS, &old_limit), 0);
     struct rlimit tight = old_limit;
-    tight.rlim_cur = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (64 << 20);
+    tight.rlim_cur = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (16 << 20);
     ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
     std::string error;
     EXPECT_NO_THROW(read_sh_surface_block(in, surface, &error));
@@ -692,7 +681,7 @@ TEST(SessionFile, OpensOnlyRegularFiles) {
 
     auto shell = populated_shell();
     const std::string path = dir + "/good.pcs";
-    std::ofstream(path) << block_of(*shell);
+    std::ofstream(path) << shell_block_text(*shell);
     auto target = make_shell(2, 8, 2, 2);
     {
         regular_input_file file(path.c_str());
@@ -700,7 +689,7 @@ TEST(SessionFile, OpensOnlyRegularFiles) {
         std::string error;
         EXPECT_TRUE(read_shell_object_block(file.stream(), *target, &error)) << error;
     }
-    EXPECT_EQ(block_of(*target), block_of(*shell));
+    EXPECT_EQ(shell_block_text(*target), shell_block_text(*shell));
     for (const std::string& f : {fifo, dir + "/zero.pcs", path}) std::remove(f.c_str());
     rmdir(dir.c_str());
 }
@@ -711,7 +700,7 @@ TEST(SessionFile, OpensOnlyRegularFiles) {
 TEST(SessionBlock, WriterBytesIgnoreTheLocale) {
     auto shell = populated_shell();
     shell->set_young_modulus(2000.5);
-    const std::string plain = block_of(*shell);
+    const std::string plain = shell_block_text(*shell);
     char name[] = "/tmp/korvel_locale_XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
     std::string written;
@@ -722,7 +711,7 @@ TEST(SessionBlock, WriterBytesIgnoreTheLocale) {
             std::ostringstream probe;
             probe << 2000.5;
             EXPECT_EQ(probe.str(), "2.000,5");  // the locale is really in force
-            written = block_of(*shell);
+            written = shell_block_text(*shell);
             std::istringstream in(written);
             read_back = static_cast<bool>(read_shell_object_block(in, *make_shell(2, 8, 2, 2)));
         }

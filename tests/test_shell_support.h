@@ -7,9 +7,12 @@
 
 #include <memory>
 #include <random>
+#include <sstream>
+#include <string>
 
 #include "geometry/sh_surface.h"
 #include "geometry/spherical_mesh.h"
+#include "shell/session_blocks.h"
 #include "shell/shell_object.h"
 
 namespace shell_test {
@@ -76,6 +79,36 @@ inline shape random_shape(int L, int L_random, unsigned seed, double amplitude =
         c.zc(k) += u(gen);
     }
     return c;
+}
+
+// The reference shape of a run: a sphere of radius 100 with two bumps, made
+// the undeformed surface too.
+inline void set_bumped_reference(shell_object& shell) {
+    sh_surface& mid = *shell.midplane_surface;
+    mid.scale(100);
+    mid.xc(5) += 3;
+    mid.zc(8) -= 2;
+    mid.compute_geometry();
+    shell.copy_midplane_to_undeformed();
+}
+
+// A degree-3 shell with the scalar fields "twist" and "eve" and a randomly
+// shaped working surface.
+inline std::unique_ptr<shell_object> shell_with_two_fields(int gdim, unsigned seed) {
+    auto shell = make_shell(3, gdim, 1, 2);
+    sh_surface& e = *shell->expression_field_surface;
+    e.field_coefficients = Eigen::MatrixXd::Zero(9, 2);
+    e.field_coefficients(2, 0) = 1;
+    e.field_coefficients(4, 1) = -0.25;
+    e.component_names = {"x", "y", "z", "twist", "eve"};
+    set_shape(*shell->midplane_surface, random_shape(3, 3, seed, 0.1));
+    return shell;
+}
+
+inline std::string shell_block_text(const shell_object& shell) {
+    std::ostringstream os;
+    write_shell_object_block(os, shell);
+    return os.str();
 }
 
 }  // namespace shell_test

@@ -397,6 +397,17 @@ TEST(RealBasis, OnePassEqualsTheSixOperations)
         EXPECT_EQ(Yt, six.Y_theta) << L;
         EXPECT_EQ(Ytp, six.Y_thetaphi) << L;
         EXPECT_EQ(Ytt, six.Y_thetatheta) << L;
+
+        // Values alone and derivatives alone are the same numbers.
+        MatrixXd Y_alone, Yp2, Ypp2, Yt2, Ytp2, Ytt2;
+        sh_basis_values(L, phi, theta, Y_alone);
+        sh_basis_derivatives(L, phi, theta, Yp2, Ypp2, Yt2, Ytp2, Ytt2);
+        EXPECT_EQ(Y_alone, Y) << L;
+        EXPECT_EQ(Yp2, Yp) << L;
+        EXPECT_EQ(Ypp2, Ypp) << L;
+        EXPECT_EQ(Yt2, Yt) << L;
+        EXPECT_EQ(Ytp2, Ytp) << L;
+        EXPECT_EQ(Ytt2, Ytt) << L;
     }
 }
 

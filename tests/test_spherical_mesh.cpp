@@ -19,6 +19,7 @@
 
 #include "geometry/platform_io.h"
 #include "geometry/spherical_mesh.h"
+#include "geometry/spherical_harmonics.h"
 #include "hostile_file_support.h"
 
 namespace {
@@ -163,6 +164,32 @@ TEST(spherical_mesh, EvaluatePositionsTouchesOnlyPositions)
     EXPECT_TRUE(m.normal.cwiseEqual(normal).count() + m.normal.array().isNaN().count() ==
                 normal.size());
     EXPECT_EQ(m.H.array().isNaN().count(), H.array().isNaN().count());
+}
+
+// A display mesh that only places points and fields never holds the five
+// derivative matrices; the first full evaluation builds them, equal to the
+// one-pass build of all six.
+TEST(spherical_mesh, DerivativeMatricesAreBuiltByTheFirstFullEvaluation)
+{
+    spherical_mesh m(6, 2);
+    const coefficients c = ellipsoid(6, 1.0, 2.0, 0.5);
+    m.evaluate_positions(c.x, c.y, c.z);
+    m.evaluate_scalar_field(c.x);
+    for (const Eigen::MatrixXd* d : {&m.Y_phi, &m.Y_theta, &m.Y_thetatheta, &m.Y_phiphi, &m.Y_thetaphi})
+        EXPECT_EQ(d->size(), 0);
+    m.evaluate_surface(c.x, c.y, c.z);
+    Eigen::MatrixXd Y, Yp, Ypp, Yt, Ytp, Ytt;
+    sh_basis_matrices(6, m.phi, m.theta, Y, Yp, Ypp, Yt, Ytp, Ytt);
+    EXPECT_EQ(m.Y, Y);
+    EXPECT_EQ(m.Y_phi, Yp);
+    EXPECT_EQ(m.Y_phiphi, Ypp);
+    EXPECT_EQ(m.Y_theta, Yt);
+    EXPECT_EQ(m.Y_thetaphi, Ytp);
+    EXPECT_EQ(m.Y_thetatheta, Ytt);
+    // A rebuild for another degree drops them again.
+    m.set_up(3, 2);
+    EXPECT_EQ(m.Y.cols(), 16);
+    EXPECT_EQ(m.Y_theta.size(), 0);
 }
 
 TEST(spherical_mesh, ScalarFieldAtTheVertices)

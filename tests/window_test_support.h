@@ -1,16 +1,21 @@
 // Shared pieces of the main-window test programs: the program's own set-up
-// before the window exists, a start-up recorder, framebuffer grabs and the
-// start-up checks every edition must pass.
+// before the window exists, a start-up recorder, framebuffer grabs, the
+// start-up checks every edition must pass, and one shown Lite window for a
+// suite's tests with a watcher that answers its dialogs.
 #ifndef KORVEL_TESTS_WINDOW_TEST_SUPPORT_H
 #define KORVEL_TESTS_WINDOW_TEST_SUPPORT_H
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QImage>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QSurfaceFormat>
+#include <QTest>
 #include <QTextBlock>
+#include <QTextBrowser>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -212,6 +217,81 @@ inline void expect_edition_starts(const edition_constants& edition, int faces,
     expect_started(*window, edition, states);
     EXPECT_EQ(window->display_triangles->GetNumberOfCells(), faces);
     EXPECT_EQ(window->symmetry_mask_x.size(), coefficients);
+}
+
+// ---- one shown window for a suite's tests ----------------------------------------------
+
+inline Plicora* g_window = nullptr;
+inline QStringList g_message_boxes;   // texts of the message boxes closed by the watcher
+inline QString g_file_dialog_answer;  // the file a shown dialog chooses; empty: cancel
+inline QStringList g_file_dialogs;    // captions of the file dialogs answered
+
+// Accepts every message box as soon as it shows, keeping its text, and
+// answers file dialogs with g_file_dialog_answer.
+inline void watch_dialogs()
+{
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible()) continue;
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                g_message_boxes << box->text();
+                box->accept();
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
+                g_file_dialogs << dialog->windowTitle();
+                if (g_file_dialog_answer.isEmpty()) {
+                    dialog->reject();
+                } else {
+                    dialog->selectFile(g_file_dialog_answer);
+                    static_cast<QDialog*>(dialog)->accept();
+                }
+            }
+        }
+    });
+    timer->start(20);
+}
+
+// One Lite window for every test of the suite, as the program builds it, its
+// dialogs answered by the watcher.
+class shown_lite_window : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        watch_dialogs();
+        testing::internal::CaptureStdout();
+        window_holder = start_window(lite_edition);
+        testing::internal::GetCapturedStdout();
+        window_holder->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_holder.get()));
+        g_window = window_holder.get();
+    }
+    static void TearDownTestSuite()
+    {
+        g_window = nullptr;
+        window_holder.reset();
+    }
+    inline static std::unique_ptr<Plicora> window_holder;
+
+    Plicora& w = *g_window;
+    shell_object& shell = *g_window->shell;
+};
+
+// The report pane's text, the waiting reports put in first, the line
+// separators inside one entry as line ends.
+inline std::string report_lines(Plicora& window)
+{
+    window.paint_pending_report();
+    return window.ui.textBrowser_report->toPlainText()
+        .replace(QChar::LineSeparator, QLatin1Char('\n'))
+        .toStdString();
+}
+
+inline int occurrences(const std::string& text, const std::string& piece)
+{
+    int n = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++n;
+    return n;
 }
 
 }  // namespace window_test
