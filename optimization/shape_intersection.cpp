@@ -174,7 +174,12 @@ void for_faces_near(face_boxes& f, const std::array<double, 3>& lo,
             }
 }
 
-// About one face box per cell along each axis, at most 32 cells per axis.
+constexpr int max_cells_per_axis = 32;
+constexpr int cell_entries_per_face = 16;
+
+// About one face box per cell along each axis, at most max_cells_per_axis;
+// coarser where the faces would take more than cell_entries_per_face cells
+// each on average, so that the lists keep the room the first call gave them.
 void build_grid(face_boxes& f) {
     const int n = static_cast<int>(f.boxes.size());
     std::array<double, 3> lo{0, 0, 0}, hi{0, 0, 0};
@@ -190,15 +195,14 @@ void build_grid(face_boxes& f) {
         ++used;
     }
     const double typical = used ? extent_sum / used : 0.0;
-    for (int c = 0; c < 3; ++c) {
-        const double span = hi[c] - lo[c];
-        f.cells[c] = typical > 0.0 ? std::clamp(static_cast<int>(span / typical), 1, 32) : 1;
-        f.grid_origin[c] = lo[c];
-        f.cell_size[c] = span > 0.0 ? span / f.cells[c] : 1.0;
-    }
-    const int n_cells = f.cells[0] * f.cells[1] * f.cells[2];
-    f.cell_start.assign(n_cells + 1, 0);
-    // Two passes: count the faces of each cell, then place them.
+    for (int c = 0; c < 3; ++c)
+        f.cells[c] = typical > 0.0 ? std::clamp(static_cast<int>((hi[c] - lo[c]) / typical), 1,
+                                                max_cells_per_axis)
+                                   : 1;
+    const std::size_t room = static_cast<std::size_t>(cell_entries_per_face) * n;
+    f.cell_start.reserve(max_cells_per_axis * max_cells_per_axis * max_cells_per_axis + 1);
+    f.cell_faces.reserve(room);
+
     auto each_cell = [&f](const face_box& b, auto act) {
         int from[3], to[3];
         for (int c = 0; c < 3; ++c) {
@@ -209,14 +213,28 @@ void build_grid(face_boxes& f) {
             for (int j = from[1]; j <= to[1]; ++j)
                 for (int i = from[0]; i <= to[0]; ++i) act(i + f.cells[0] * (j + f.cells[1] * k));
     };
-    for (const face_box& b : f.boxes)
-        if (b.usable) each_cell(b, [&f](int cell) { ++f.cell_start[cell + 1]; });
-    for (int c = 0; c < n_cells; ++c) f.cell_start[c + 1] += f.cell_start[c];
+    int n_cells = 0;
+    for (;;) {
+        for (int c = 0; c < 3; ++c) {
+            const double span = hi[c] - lo[c];
+            f.grid_origin[c] = lo[c];
+            f.cell_size[c] = span > 0.0 ? span / f.cells[c] : 1.0;
+        }
+        n_cells = f.cells[0] * f.cells[1] * f.cells[2];
+        // Two passes: count the faces of each cell, then place them.
+        f.cell_start.assign(n_cells + 1, 0);
+        for (const face_box& b : f.boxes)
+            if (b.usable) each_cell(b, [&f](int cell) { ++f.cell_start[cell + 1]; });
+        for (int c = 0; c < n_cells; ++c) f.cell_start[c + 1] += f.cell_start[c];
+        if (static_cast<std::size_t>(f.cell_start[n_cells]) <= room || n_cells == 1) break;
+        for (int c = 0; c < 3; ++c) f.cells[c] = std::max(1, f.cells[c] / 2);
+    }
     f.cell_faces.resize(f.cell_start[n_cells]);
     // cell_start[c] runs up to its final value while it serves as a cursor,
     // then the cursors are moved back by one cell.
     for (int t = 0; t < n; ++t)
-        if (f.boxes[t].usable) each_cell(f.boxes[t], [&f, t](int cell) { f.cell_faces[f.cell_start[cell]++] = t; });
+        if (f.boxes[t].usable)
+            each_cell(f.boxes[t], [&f, t](int cell) { f.cell_faces[f.cell_start[cell]++] = t; });
     for (int c = n_cells; c > 0; --c) f.cell_start[c] = f.cell_start[c - 1];
     f.cell_start[0] = 0;
     f.visit_mark.resize(n);
@@ -251,6 +269,14 @@ void build_boxes(const spherical_mesh& mesh, const point_set& points, face_boxes
             set_plane(f.boxes[t], points[mesh.face_a[t] - 1], points[mesh.face_b[t] - 1],
                       points[mesh.face_c[t] - 1]);
     build_grid(f);
+}
+
+void widened(const face_box& a, double margin, std::array<double, 3>& lo,
+             std::array<double, 3>& hi) {
+    for (int c = 0; c < 3; ++c) {
+        lo[c] = a.lo[c] - margin;
+        hi[c] = a.hi[c] + margin;
+    }
 }
 
 bool boxes_meet(const face_box& a, const face_box& b, double margin) {
@@ -300,10 +326,7 @@ int constraint_test(const spherical_mesh& mesh, const point_set& outer,
         if (!a.usable) continue;
         copy_triangle(mesh, outer, i, corners);
         std::array<double, 3> lo, hi;
-        for (int c = 0; c < 3; ++c) {
-            lo[c] = a.lo[c] - margin;
-            hi[c] = a.hi[c] + margin;
-        }
+        widened(a, margin, lo, hi);
         bool hit = false;
         for_faces_near(k, lo, hi, [&](int j) {
             if (hit) return;
@@ -326,10 +349,7 @@ int self_test(const spherical_mesh& mesh, const point_set& points, face_boxes& f
         const face_box& a = f.boxes[k];
         if (!a.usable) continue;
         std::array<double, 3> lo, hi;
-        for (int c = 0; c < 3; ++c) {
-            lo[c] = a.lo[c] - margin;
-            hi[c] = a.hi[c] + margin;
-        }
+        widened(a, margin, lo, hi);
         bool hit = false;
         copy_triangle(mesh, points, k, corners);
         for_faces_near(f, lo, hi, [&](int l) {

@@ -183,11 +183,14 @@ TEST(ShapeIntersects, AllocatesNothingOnceSized) {
     intersection_workspace work;
     const intersection_tests all = flags_of(7);
     ASSERT_EQ(shape_intersects(*shell, all, work), 0);
-    for (mesh_point& p : shell->outer_surface_points) p[0] *= 1.001;
-    for (mesh_point& p : shell->inner_surface_points) p[1] *= 0.999;
+    // Stretched and squeezed, so that the grid takes other cells.
+    for (mesh_point& p : shell->outer_surface_points) p[0] *= 1.6;
+    for (mesh_point& p : shell->inner_surface_points) p[1] *= 0.5;
+    int hit = -1;
     const auto counts =
-        allocation_counter::during([&] { EXPECT_EQ(shape_intersects(*shell, all, work), 0); });
+        allocation_counter::during([&] { hit = shape_intersects(*shell, all, work); });
     EXPECT_EQ(counts.allocations, 0);
+    EXPECT_EQ(hit, shape_intersects_all_pairs(*shell, all));
 }
 
 TEST(ShapeIntersects, NoFlagNoHitAndShortPointSetsAreSkipped) {
