@@ -251,6 +251,7 @@ void build_boxes(const spherical_mesh& mesh, const point_set& points, face_boxes
         face_box& b = f.boxes[t];
         b.usable = corners_in(mesh, t, points.size());
         b.has_plane = false;
+        b.corner = {mesh.face_a[t] - 1, mesh.face_b[t] - 1, mesh.face_c[t] - 1};
         if (!b.usable) continue;
         const mesh_point& A = points[mesh.face_a[t] - 1];
         const mesh_point& B = points[mesh.face_b[t] - 1];
@@ -269,6 +270,13 @@ void build_boxes(const spherical_mesh& mesh, const point_set& points, face_boxes
             set_plane(f.boxes[t], points[mesh.face_a[t] - 1], points[mesh.face_b[t] - 1],
                       points[mesh.face_c[t] - 1]);
     build_grid(f);
+}
+
+// count_shared_vertices of the two faces is not 0.
+inline bool boxes_share_corner(const face_box& a, const face_box& b) {
+    for (int v : a.corner)
+        if (v == b.corner[0] || v == b.corner[1] || v == b.corner[2]) return true;
+    return false;
 }
 
 void widened(const face_box& a, double margin, std::array<double, 3>& lo,
@@ -355,7 +363,7 @@ int self_test(const spherical_mesh& mesh, const point_set& points, face_boxes& f
         for_faces_near(f, lo, hi, [&](int l) {
             if (hit || l <= k) return;
             const face_box& b = f.boxes[l];
-            if (!boxes_meet(a, b, margin) || share_corner(mesh, k, l)) return;
+            if (!boxes_meet(a, b, margin) || boxes_share_corner(a, b)) return;
             copy_triangle(mesh, points, l, corners + 9);
             if (!worth_testing(a, corners, b, corners + 9, margin)) return;
             hit = guarded_vtk_call(corners) != 0;

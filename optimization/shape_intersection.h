@@ -29,6 +29,7 @@ struct face_box {
     std::array<double, 3> normal;
     double offset;
     double longest_edge;
+    std::array<int, 3> corner;  // 0-based vertex numbers
     bool usable;
     bool has_plane;
 };
