@@ -68,6 +68,7 @@ bool spherical_mesh::set_up(int L_max, int mesh_id)
     face_c = table->face_c;
 
     sh_basis_values(L_max, phi, theta, Y);
+    field_cache_valid = false;
     for (Eigen::MatrixXd* m : {&Y_phi, &Y_theta, &Y_thetatheta, &Y_phiphi, &Y_thetaphi}) m->resize(0, 0);
 
     init_curvature();
@@ -90,11 +91,25 @@ bool coefficient_rows_match(const Eigen::MatrixXd& c, int L_max, const char* wha
 }
 
 // out = basis · [xc yc zc], sized here so a rebuilt mesh needs no other step.
+// Large products (the run mesh at the fitting degrees streams megabytes of
+// basis) are cut into two row ranges for Eigen's thread count (the program's
+// team of two); each row sums in the same order either way.
 void multiply_basis(const Eigen::MatrixXd& basis, const Eigen::MatrixXd& xc,
                     const Eigen::MatrixXd& yc, const Eigen::MatrixXd& zc, Eigen::MatrixXd& out)
 {
-    out.resize(basis.rows(), 3);
-    basis_times_coefficients(basis, xc, yc, zc, out, 0, basis.rows());
+    const Eigen::Index n = basis.rows();
+    out.resize(n, 3);
+    const bool large = static_cast<double>(n) * static_cast<double>(basis.cols()) >= 2e5;
+    const int threads = large ? std::clamp(Eigen::nbThreads(), 1, 2) : 1;
+    if (threads < 2) {
+        basis_times_coefficients(basis, xc, yc, zc, out, 0, n);
+        return;
+    }
+    // Cut on a multiple of 8 rows so that neither half shares a cache line.
+    const Eigen::Index cut = std::min(n, ((n / 2) + 7) / 8 * 8);
+#pragma omp parallel for num_threads(2) schedule(static, 1)
+    for (int half = 0; half < 2; ++half)
+        basis_times_coefficients(basis, xc, yc, zc, out, half == 0 ? 0 : cut, half == 0 ? cut : n);
 }
 
 }  // namespace
@@ -143,7 +158,18 @@ void spherical_mesh::evaluate_scalar_field(const Eigen::MatrixXd& c)
 {
     if (n_vertices == 0) return;
     if (!coefficient_rows_match(c, L_max, "evaluate_scalar_field")) return;
-    Eigen::Map<Eigen::VectorXd>(vertex_field.data(), n_vertices).noalias() = Y * c.col(0);
+    Eigen::Map<Eigen::VectorXd> field(vertex_field.data(), n_vertices);
+    const bool same = field_cache_valid && field_cache_coefficients.size() == c.rows() &&
+                      field_cache_values.size() == static_cast<std::size_t>(n_vertices) &&
+                      field_cache_coefficients == c.col(0);
+    if (same) {
+        field = Eigen::Map<const Eigen::VectorXd>(field_cache_values.data(), n_vertices);
+        return;
+    }
+    field.noalias() = Y * c.col(0);
+    field_cache_coefficients = c.col(0);
+    field_cache_values.assign(vertex_field.begin(), vertex_field.begin() + n_vertices);
+    field_cache_valid = true;
 }
 
 // ---- neighbour file ---------------------------------------------------------------

@@ -65,6 +65,11 @@ public:
     double mean_curvature = 0.0;
 
     std::vector<double> vertex_field;        // last scalar field evaluated
+    // The last field's coefficients and values: a run re-evaluates the same
+    // thickness at every step, and the product streams the whole basis.
+    Eigen::VectorXd field_cache_coefficients;
+    std::vector<double> field_cache_values;
+    bool field_cache_valid = false;
     std::vector<mesh_point> vertex_normals;  // mean of ring face normals, not renormalised
 
     int L_max = 0;

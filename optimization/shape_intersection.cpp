@@ -387,6 +387,25 @@ int shape_intersects(const shell_object& shell, const intersection_tests& tests,
                      intersection_workspace& work) {
     if (!tests.constraint && !tests.inner && !tests.outer) return 0;
     const spherical_mesh& mesh = *shell.midplane_surface->mesh;
+    // The answer is whether any of the three meets, so the inner set's test
+    // (its own boxes) can run on the program's second thread beside the two
+    // on the outer set; each side touches only its own boxes.
+    if (tests.inner && (tests.constraint || tests.outer) && Eigen::nbThreads() >= 2) {
+        int hit[2] = {0, 0};
+#pragma omp parallel for num_threads(2) schedule(static, 1)
+        for (int side = 0; side < 2; ++side) {
+            if (side == 1) {
+                build_boxes(mesh, shell.inner_surface_points, work.inner);
+                hit[1] = self_test(mesh, shell.inner_surface_points, work.inner);
+                continue;
+            }
+            build_boxes(mesh, shell.outer_surface_points, work.outer);
+            hit[0] = (tests.constraint && constraint_test(mesh, shell.outer_surface_points,
+                                                          shell.constraint_surface_points, work)) ||
+                     (tests.outer && self_test(mesh, shell.outer_surface_points, work.outer));
+        }
+        return hit[0] || hit[1] ? 1 : 0;
+    }
     // The outer set's boxes serve the first and the last test.
     if (tests.constraint || tests.outer) build_boxes(mesh, shell.outer_surface_points, work.outer);
     if (tests.constraint && constraint_test(mesh, shell.outer_surface_points,

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "geometry/basis_product.h"
 #include "geometry/platform_io.h"
 #include "geometry/spherical_mesh.h"
 #include "geometry/spherical_harmonics.h"
@@ -204,6 +206,52 @@ TEST(spherical_mesh, ScalarFieldAtTheVertices)
     m.evaluate_scalar_field(c);
     for (int i = 0; i < m.n_vertices; ++i)
         EXPECT_NEAR(m.vertex_field[i], std::sqrt(3.0) * std::cos(m.theta(i)), 1e-13);
+}
+
+// A field evaluated again (the thickness at every run step) comes from the
+// kept values: equal to the product bit for bit, also after the caller wrote
+// over vertex_field, another field came between, or the mesh was rebuilt.
+TEST(spherical_mesh, RepeatedScalarFieldEqualsTheProduct)
+{
+    spherical_mesh m(8, 2);
+    std::srand(7);
+    const Eigen::MatrixXd a = Eigen::MatrixXd::Random(81, 1), b = Eigen::MatrixXd::Random(81, 1);
+    const auto expect_product = [&](const Eigen::MatrixXd& c, const char* when) {
+        const Eigen::VectorXd want = m.Y * c.col(0);
+        ASSERT_EQ(m.vertex_field.size(), static_cast<std::size_t>(m.n_vertices)) << when;
+        for (int i = 0; i < m.n_vertices; ++i) ASSERT_EQ(m.vertex_field[i], want(i)) << when << " " << i;
+    };
+    m.evaluate_scalar_field(a);
+    expect_product(a, "first");
+    std::fill(m.vertex_field.begin(), m.vertex_field.end(), -1.0);
+    m.evaluate_scalar_field(a);
+    expect_product(a, "after an overwrite");
+    m.evaluate_scalar_field(b);
+    expect_product(b, "another field");
+    m.evaluate_scalar_field(a);
+    expect_product(a, "the first again");
+    m.set_up(8, 3);
+    m.evaluate_scalar_field(a);
+    expect_product(a, "on the rebuilt mesh");
+}
+
+// The product at the vertices, cut over two threads on large meshes, gives
+// every row as the one-range product does.
+TEST(spherical_mesh, PositionsOnTwoThreadsEqualOneRange)
+{
+    const int nb = Eigen::nbThreads();
+    Eigen::setNbThreads(2);
+    spherical_mesh m(36, 1);
+    std::srand(11);
+    const Eigen::Index B = 37 * 37;
+    const Eigen::MatrixXd x = Eigen::MatrixXd::Random(B, 1), y = Eigen::MatrixXd::Random(B, 1),
+                          z = Eigen::MatrixXd::Random(B, 1);
+    m.evaluate_positions(x, y, z);
+    Eigen::MatrixXd one(m.n_vertices, 3);
+    basis_times_coefficients(m.Y, x, y, z, one, 0, m.n_vertices);
+    EXPECT_EQ(m.X, one);
+    for (int i = 0; i < m.n_vertices; ++i) EXPECT_EQ(m.points[i][2], one(i, 2));
+    Eigen::setNbThreads(nb);
 }
 
 TEST(spherical_mesh, WrongCoefficientSizeLeavesTheMeshAlone)
