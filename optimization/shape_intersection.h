@@ -60,8 +60,6 @@ struct intersection_workspace {
     std::vector<int> constraint_faces;               // and the face table, a, b, c per face
     bool constraint_valid = false;
     face_boxes outer, inner;  // of the current call
-
-    void invalidate() { constraint_valid = false; }
 };
 
 // 1 at the first intersecting pair, else 0.  In order, each when enabled:
