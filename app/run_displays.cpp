@@ -120,7 +120,6 @@ void Plicora::show_run_shape_hires()
     // The curvature comes from the same pass as the normals the offset uses.
     display_mesh->curvature_ready = true;
     place_with_thickness(*display_mesh, *shell->midplane_surface, shell->thickness_field);
-    run_display_points.resize(display_mesh->n_vertices);
     offset_points(*display_mesh, shell->orientation, 0.0, 0.5, run_display_points);
     set_points(surface_polydata, run_display_points, run_display_points.size());
     show_curvature_colours(*display_mesh, surface_polydata);
