@@ -254,10 +254,12 @@ public:
     void finish_view(std::initializer_list<vtkActor*> actors, vtkActor* bounds_actor);
     // The working surface on the display mesh, as the points of surface_polydata.
     void update_surface_points();
-    // Discrete mean curvature of mesh as the scalars of polydata, shown by
-    // the curvature mapper and actor and the scalar bar.
+    // Discrete mean curvature of mesh (its geometry computed with
+    // curvature_ready set) as the scalars of polydata, shown by the
+    // curvature mapper and actor and the scalar bar.
     void colour_by_curvature(spherical_mesh& mesh, vtkPolyData* polydata);
-    // Curvature colours of a run display on mesh, into polydata, and render.
+    // Curvature colours of a run display on mesh (geometry as for
+    // colour_by_curvature), into polydata, and render.
     void show_curvature_colours(spherical_mesh& mesh, vtkPolyData* polydata);
     // Double-precision points from a list, into polydata.
     static void set_points(vtkPolyData* polydata, const std::vector<mesh_point>& points,

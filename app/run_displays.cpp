@@ -88,8 +88,6 @@ void Plicora::build_constraint_surface_hires()
 
 void Plicora::colour_by_curvature(spherical_mesh& mesh, vtkPolyData* polydata)
 {
-    mesh.curvature_ready = true;
-    mesh.compute_geometry();
     curvature_range(mesh.vertex_mean_curvature, scalar_range);
     vtkFloatArray* h = vtkFloatArray::New();
     h->Allocate(mesh.n_vertices);
@@ -119,8 +117,9 @@ void Plicora::show_curvature_colours(spherical_mesh& mesh, vtkPolyData* polydata
 
 void Plicora::show_run_shape_hires()
 {
+    // The curvature comes from the same pass as the normals the offset uses.
+    display_mesh->curvature_ready = true;
     place_with_thickness(*display_mesh, *shell->midplane_surface, shell->thickness_field);
-    run_display_points.resize(display_mesh->n_vertices);
     offset_points(*display_mesh, shell->orientation, 0.0, 0.5, run_display_points);
     set_points(surface_polydata, run_display_points, run_display_points.size());
     show_curvature_colours(*display_mesh, surface_polydata);
@@ -134,6 +133,8 @@ void Plicora::show_run_shape()
     vtkNew<vtkPolyData> outer;
     outer->SetPolys(cells);
     set_points(outer, shell->outer_surface_points, mesh.n_vertices);
+    mesh.curvature_ready = true;
+    mesh.compute_geometry();
     show_curvature_colours(mesh, outer);
 }
 

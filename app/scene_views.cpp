@@ -232,6 +232,8 @@ void Plicora::draw_curvature_view()
     shell->update_offset_surfaces();
     update_surface_points();
 
+    display_mesh->curvature_ready = true;
+    display_mesh->compute_geometry();
     colour_by_curvature(*display_mesh, surface_polydata);
     renderer->AddActor2D(scalar_bar);
 

@@ -133,7 +133,6 @@ void Plicora::open_session(const std::string& path) {
     sh_surface* surfaces[3] = {shell->midplane_surface.get(), shell->undeformed_surface.get(),
                                shell->expression_field_surface.get()};
     for (sh_surface* surface : surfaces) surface->center_at_origin();
-    fill_scalar_field_combos();
     shell->midplane_surface->dirty = true;
     shell->undeformed_surface->dirty = true;
     shell->orientation_set = false;
