@@ -91,6 +91,14 @@ bool parse_int_c(const std::string& text, int& value)
     return true;
 }
 
+std::string printable_excerpt(const std::string& text, std::size_t length)
+{
+    std::string excerpt = text.substr(0, length);
+    for (char& c : excerpt)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return excerpt;
+}
+
 namespace {
 
 const char* kind_of(mode_t mode)

@@ -50,6 +50,10 @@ bool parse_double_c(const std::string& text, double& value);
 bool parse_int_c(const std::string& text, int& value);
 bool parse_int64_c(const std::string& text, std::int64_t& value);
 
+// The first `length` bytes of text with each control byte (a NUL, say)
+// shown as '?', so that a message quoting a file's contents stays text.
+std::string printable_excerpt(const std::string& text, std::size_t length);
+
 // Opens path for reading only if it is a regular file; a FIFO, device,
 // directory or socket is refused at once, without waiting for a writer.
 // Null on failure, with reason set.

@@ -174,14 +174,10 @@ header_status read_header_line(text_reader& in, const char* label, int& value)
     return header_status::ok;
 }
 
-// Control bytes (a NUL, say) are shown as '?' so that the message stays text.
 std::string quoted_excerpt(const std::string& text)
 {
     const std::size_t shown = 24;
-    std::string excerpt = text.substr(0, shown);
-    for (char& c : excerpt)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    return "\"" + excerpt + (text.size() > shown ? "...\"" : "\"");
+    return "\"" + printable_excerpt(text, shown) + (text.size() > shown ? "...\"" : "\"");
 }
 
 bool fail_with(std::string* error, const std::string& reason)

@@ -120,12 +120,9 @@ struct block_reader {
         return token(skipped, what);
     }
 
-    // A control byte (a NUL, say) is shown as '?' so that the message stays text.
     bool not_a(const char* kind, const char* what, const std::string& t) {
-        std::string shown = t.substr(0, 40);
-        for (char& c : shown)
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-        return fail(std::string("not ") + kind + " for " + what + ": \"" + shown + "\"");
+        return fail(std::string("not ") + kind + " for " + what + ": \"" + printable_excerpt(t, 40) +
+                    "\"");
     }
 
     bool integer(long long& v, const char* what) {
