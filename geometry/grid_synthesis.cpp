@@ -37,77 +37,123 @@ struct output_columns {
     Index padded;
 };
 
-// One step-2 tile's sums t[u][v] (node j0 + u, amplitude row r0 + v) into
-// the outputs.
-inline void store_tile(const double (&t)[node_block][row_block], Index r0, Index rows, int j0, int nodes,
-                       const output_columns& out)
+// One step-2 tile's sums t[u][v] (node node_of[u], amplitude row r0 + v)
+// into the outputs.
+inline void store_tile(const double (&t)[node_block][row_block], Index r0, Index rows, const int* node_of,
+                       int nodes, const output_columns& out)
 {
     for (int v = 0; v < row_block && r0 + v < rows; ++v) {
         const Index group = (r0 + v) / out.padded;
         const Index i = r0 + v - group * out.padded;
         if (i >= out.gdim) continue;
         double* col = out.column[group] + i;
-        for (int u = 0; u < nodes; ++u) col[out.gdim * (j0 + u)] = t[u][v];
+        for (int u = 0; u < nodes; ++u) col[out.gdim * node_of[u]] = t[u][v];
     }
 }
 
+// A tile's cosine sums c and sine sums s at the nodes j0 .. j0 + nodes - 1
+// give those nodes c + s and, on a mirrored grid, their mirror images
+// (φ → 2π - φ: the cosines stay, the sines change sign) c - s.
+inline void store_tile_pair(const double (&c)[node_block][row_block], const double (&s)[node_block][row_block],
+                            Index r0, Index rows, int j0, int nodes, int nodes_total, bool mirrored,
+                            const output_columns& out)
+{
+    double t[node_block][row_block];
+    int node_of[node_block];
+    for (int u = 0; u < nodes; ++u) {
+        node_of[u] = j0 + u;
+        for (int v = 0; v < row_block; ++v) t[u][v] = c[u][v] + s[u][v];
+    }
+    store_tile(t, r0, rows, node_of, nodes, out);
+    if (!mirrored) return;
+    int images = 0;
+    for (int u = 0; u < nodes; ++u) {
+        const int image = nodes_total - 1 - (j0 + u);
+        if (image == j0 + u) continue;  // the node at π is its own image
+        node_of[images] = image;
+        for (int v = 0; v < row_block; ++v) t[images][v] = c[u][v] - s[u][v];
+        ++images;
+    }
+    store_tile(t, r0, rows, node_of, images, out);
+}
+
+// Nodes whose sums step 2 forms: on a mirrored grid the first half (and
+// the middle one), the rest by symmetry.
+inline int summed_nodes(int nodes_total, bool mirrored) { return mirrored ? (nodes_total + 1) / 2 : nodes_total; }
+
 // Step 2 for the row tiles [first, last): the amplitudes (rows × depth,
 // packed: the cosine amplitudes of m = 0..L, then the sine ones) times the
-// trig table (depth × gdim, node j in column j).  Rows outside, nodes
-// inside, so a row tile's amplitudes stay in cache.
-void node_sums_plain(const double* a, Index rows, const double* trig, int depth, int nodes_total,
+// trig table (depth × gdim, node j in column j), the cosine and the sine
+// halves summed apart.  Rows outside, nodes inside, so a row tile's
+// amplitudes stay in cache.
+void node_sums_plain(const double* a, Index rows, const double* trig, int depth, int nodes_total, bool mirrored,
                      Index first, Index last, const output_columns& out)
 {
+    const int half = depth / 2;
+    const int summed = summed_nodes(nodes_total, mirrored);
     for (Index r0 = first * row_block; r0 < std::min(rows, last * row_block); r0 += row_block) {
-        for (int j0 = 0; j0 < nodes_total; j0 += node_block) {
-            const int nodes = std::min(node_block, nodes_total - j0);
-            double t[node_block][row_block] = {};
+        for (int j0 = 0; j0 < summed; j0 += node_block) {
+            const int nodes = std::min(node_block, summed - j0);
+            double c[node_block][row_block] = {}, s[node_block][row_block] = {};
             for (int u = 0; u < nodes; ++u)
                 for (int v = 0; v < row_block && r0 + v < rows; ++v) {
-                    double sum = 0.0;
-                    for (int k = 0; k < depth; ++k)
-                        sum += a[packed_at(r0 + v, k, depth)] * trig[(j0 + u) * static_cast<Index>(depth) + k];
-                    t[u][v] = sum;
+                    const double* w = trig + (j0 + u) * static_cast<Index>(depth);
+                    double sum_c = 0.0, sum_s = 0.0;
+                    for (int k = 0; k < half; ++k) sum_c += a[packed_at(r0 + v, k, depth)] * w[k];
+                    for (int k = half; k < depth; ++k) sum_s += a[packed_at(r0 + v, k, depth)] * w[k];
+                    c[u][v] = sum_c;
+                    s[u][v] = sum_s;
                 }
-            store_tile(t, r0, rows, j0, nodes, out);
+            store_tile_pair(c, s, r0, rows, j0, nodes, nodes_total, mirrored, out);
         }
     }
 }
 
-// The same with a register tile of 12 rows by 4 nodes.  Rows come in whole
-// tiles: 9 or 18 groups of padded rows, padded a multiple of 12.
-__attribute__((target("avx2,fma"))) void node_sums_avx2(const double* a, Index rows,
-                                                         const double* trig, int depth, int nodes_total,
-                                                         Index first, Index last, const output_columns& out)
+// One half (cosine or sine terms, columns [k0, k1)) of a 12-row by 4-node
+// register tile.
+__attribute__((target("avx2,fma"))) inline void tile_sums_avx2(const double* column, const double* const b[node_block],
+                                                                int k0, int k1, double (&t)[node_block][row_block])
 {
+    __m256d acc[node_block][3];
+    for (int u = 0; u < node_block; ++u) acc[u][0] = acc[u][1] = acc[u][2] = _mm256_setzero_pd();
+    column += static_cast<Index>(k0) * row_block;
+    for (int k = k0; k < k1; ++k, column += row_block) {
+        const __m256d a0 = _mm256_loadu_pd(column);
+        const __m256d a1 = _mm256_loadu_pd(column + 4);
+        const __m256d a2 = _mm256_loadu_pd(column + 8);
+#pragma GCC unroll 4
+        for (int u = 0; u < node_block; ++u) {
+            const __m256d w = _mm256_broadcast_sd(b[u] + k);
+            acc[u][0] = _mm256_fmadd_pd(a0, w, acc[u][0]);
+            acc[u][1] = _mm256_fmadd_pd(a1, w, acc[u][1]);
+            acc[u][2] = _mm256_fmadd_pd(a2, w, acc[u][2]);
+        }
+    }
+    for (int u = 0; u < node_block; ++u) {
+        _mm256_storeu_pd(t[u], acc[u][0]);
+        _mm256_storeu_pd(t[u] + 4, acc[u][1]);
+        _mm256_storeu_pd(t[u] + 8, acc[u][2]);
+    }
+}
+
+// The same with register tiles.  Rows come in whole tiles: 9 or 18 groups
+// of padded rows, padded a multiple of 12.
+__attribute__((target("avx2,fma"))) void node_sums_avx2(const double* a, Index rows, const double* trig, int depth,
+                                                         int nodes_total, bool mirrored, Index first, Index last,
+                                                         const output_columns& out)
+{
+    const int summed = summed_nodes(nodes_total, mirrored);
     for (Index r0 = first * row_block; r0 + row_block <= std::min(rows, last * row_block); r0 += row_block) {
-        for (int j0 = 0; j0 < nodes_total; j0 += node_block) {
-            const int nodes = std::min(node_block, nodes_total - j0);
+        const double* column = a + r0 * depth;  // the tile's packed amplitudes
+        for (int j0 = 0; j0 < summed; j0 += node_block) {
+            const int nodes = std::min(node_block, summed - j0);
             const double* b[node_block];
             for (int u = 0; u < node_block; ++u)
-                b[u] = trig + std::min(j0 + u, nodes_total - 1) * static_cast<Index>(depth);
-            __m256d acc[node_block][3];
-            for (int u = 0; u < node_block; ++u) acc[u][0] = acc[u][1] = acc[u][2] = _mm256_setzero_pd();
-            const double* column = a + r0 * depth;  // the tile's packed amplitudes
-            for (int k = 0; k < depth; ++k, column += row_block) {
-                const __m256d a0 = _mm256_loadu_pd(column);
-                const __m256d a1 = _mm256_loadu_pd(column + 4);
-                const __m256d a2 = _mm256_loadu_pd(column + 8);
-#pragma GCC unroll 4
-                for (int u = 0; u < node_block; ++u) {
-                    const __m256d w = _mm256_broadcast_sd(b[u] + k);
-                    acc[u][0] = _mm256_fmadd_pd(a0, w, acc[u][0]);
-                    acc[u][1] = _mm256_fmadd_pd(a1, w, acc[u][1]);
-                    acc[u][2] = _mm256_fmadd_pd(a2, w, acc[u][2]);
-                }
-            }
-            alignas(32) double t[node_block][row_block];
-            for (int u = 0; u < node_block; ++u) {
-                _mm256_store_pd(t[u], acc[u][0]);
-                _mm256_store_pd(t[u] + 4, acc[u][1]);
-                _mm256_store_pd(t[u] + 8, acc[u][2]);
-            }
-            store_tile(t, r0, rows, j0, nodes, out);
+                b[u] = trig + std::min(j0 + u, summed - 1) * static_cast<Index>(depth);
+            double c[node_block][row_block], s[node_block][row_block];
+            tile_sums_avx2(column, b, 0, depth / 2, c);
+            tile_sums_avx2(column, b, depth / 2, depth, s);
+            store_tile_pair(c, s, r0, rows, j0, nodes, nodes_total, mirrored, out);
         }
     }
 }
@@ -226,6 +272,11 @@ grid_synthesis::grid_synthesis(int L, int n, const MatrixXd& theta_nodes, const 
             trig(m, j) = std::cos(angle);
             trig(orders + m, j) = std::sin(angle);
         }
+    // Gauss nodes on [0, 2π] pair up as φ and 2π - φ; the test allows for
+    // the rounding of the nodes themselves.
+    mirrored = gdim > 1;
+    for (int j = 0; j < gdim; ++j)
+        if (std::abs(phi_nodes(j) + phi_nodes(gdim - 1 - j) - 2 * 3.141592653589793) > 1e-13) mirrored = false;
     // Padding rows stay zero for good.
     amplitudes.setZero(18 * padded, 2 * orders);
     order_coefficients.resize(static_cast<std::size_t>(max_threads) * 6 * orders);
@@ -312,8 +363,8 @@ void grid_synthesis::synthesize(const MatrixXd& xc, const MatrixXd& yc, const Ma
         // Step 2: row tiles shared out in contiguous ranges.
         const Index first = row_tiles * me / team, last = row_tiles * (me + 1) / team;
         if (avx2)
-            node_sums_avx2(a, rows, trig.data(), 2 * orders, gdim, first, last, columns);
+            node_sums_avx2(a, rows, trig.data(), 2 * orders, gdim, mirrored, first, last, columns);
         else
-            node_sums_plain(a, rows, trig.data(), 2 * orders, gdim, first, last, columns);
+            node_sums_plain(a, rows, trig.data(), 2 * orders, gdim, mirrored, first, last, columns);
     }
 }

@@ -8,15 +8,18 @@
 //      times the coefficients of that order give cosine and sine amplitudes;
 //   2. per θ node and φ node, a sum over m of the amplitudes times cos mφ
 //      and sin mφ.
-// Step 2 uses cos mφ and sin mφ of every node as the dense basis computes
-// them: the φ nodes are mirror-symmetric about π, but the rounding of m·φ
-// is not, and taking one half from the other would cost about 3e-14 in the
-// second derivatives.
+// Step 2 sums the cosine and the sine terms apart: the φ nodes are
+// mirror-symmetric about π, so a node's mirror image has the same cosine
+// sums and the sine sums negated, and only half the nodes are summed.  The
+// image takes cos mφ and sin mφ from its partner rather than from its own
+// rounded m·φ, which moves the second φ-derivatives by a few 1e-14 of their
+// largest value.
 // O(gdim·L² + gdim²·L) instead of O(gdim²·L²).
 //
 // The Legendre tables are the very values the dense basis holds (the same
 // recurrence at the same θ), and so are the trigonometric factors, so the
-// results differ from the dense products only by the order of summation.
+// results differ from the dense products by the order of summation and the
+// mirror's rounding above.
 
 #include <Eigen/Dense>
 
@@ -51,6 +54,7 @@ private:
     std::vector<Eigen::Index> table_start;
     // Column j: cos mφ_j for m = 0..L, then sin mφ_j.
     Eigen::MatrixXd trig;
+    bool mirrored = false;  // φ nodes pair up as φ and 2π - φ
     // Work: amplitudes of the 18 outputs (6 quantities × 3 coordinates),
     // rows (quantity·3 + coordinate)·padded + θ index; columns m = 0..L of
     // the cosine terms, then of the sine terms; stored tile by tile (see

@@ -2,6 +2,8 @@
 
 #include <vtkIntersectionPolyDataFilter.h>
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -139,107 +141,115 @@ bool worth_testing(const face_box& a, const double* a_corners, const face_box& b
     return !beyond_plane(b, a_corners, margin) && !beyond_plane(a, b_corners, margin);
 }
 
-// Cell index along one axis; clamped, so that every coordinate has a cell and
-// the index never decreases with the coordinate.
-inline int cell_of(const face_boxes& f, int axis, double x) {
-    const double u = (x - f.grid_origin[axis]) / f.cell_size[axis];
-    if (!(u > 0.0)) return 0;
-    return std::min(static_cast<int>(u), f.cells[axis] - 1);
-}
-
-// Calls visit(t) once for every usable face t whose cells meet those of
-// the box lo .. hi.
-template <class Visit>
-void for_faces_near(face_boxes& f, const std::array<double, 3>& lo,
-                    const std::array<double, 3>& hi, Visit visit) {
-    if (++f.visit_round == 0) {  // wrapped: no mark may look recent
-        std::fill(f.visit_mark.begin(), f.visit_mark.end(), 0);
-        f.visit_round = 1;
-    }
-    int from[3], to[3];
-    for (int c = 0; c < 3; ++c) {
-        from[c] = cell_of(f, c, lo[c]);
-        to[c] = cell_of(f, c, hi[c]);
-    }
-    for (int k = from[2]; k <= to[2]; ++k)
-        for (int j = from[1]; j <= to[1]; ++j)
-            for (int i = from[0]; i <= to[0]; ++i) {
-                const int cell = i + f.cells[0] * (j + f.cells[1] * k);
-                for (int e = f.cell_start[cell]; e < f.cell_start[cell + 1]; ++e) {
-                    const int t = f.cell_faces[e];
-                    if (f.visit_mark[t] == f.visit_round) continue;
-                    f.visit_mark[t] = f.visit_round;
-                    visit(t);
-                }
-            }
-}
-
-constexpr int max_cells_per_axis = 32;
-constexpr int cell_entries_per_face = 16;
-
-// About one face box per cell along each axis, at most max_cells_per_axis;
-// coarser where the faces would take more than cell_entries_per_face cells
-// each on average, so that the lists keep the room the first call gave them.
-void build_grid(face_boxes& f) {
+// Usable faces in ascending order of lo x.  The previous order is sorted
+// by insertion while that stays cheap, as it does for the small moves of a
+// run; past a budget of moves the rest is sorted afresh.
+void sort_sweep(face_boxes& f) {
     const int n = static_cast<int>(f.boxes.size());
-    std::array<double, 3> lo{0, 0, 0}, hi{0, 0, 0};
-    double extent_sum = 0.0;
     int used = 0;
-    for (const face_box& b : f.boxes) {
-        if (!b.usable) continue;
-        for (int c = 0; c < 3; ++c) {
-            lo[c] = used ? std::min(lo[c], b.lo[c]) : b.lo[c];
-            hi[c] = used ? std::max(hi[c], b.hi[c]) : b.hi[c];
-        }
-        extent_sum += std::max({b.hi[0] - b.lo[0], b.hi[1] - b.lo[1], b.hi[2] - b.lo[2]});
-        ++used;
+    for (const face_box& b : f.boxes) used += b.usable;
+    bool same_faces = static_cast<int>(f.order.size()) == used;
+    for (std::size_t p = 0; same_faces && p < f.order.size(); ++p)
+        same_faces = f.order[p] >= 0 && f.order[p] < n && f.boxes[f.order[p]].usable;
+    if (!same_faces) {
+        f.order.reserve(n);
+        f.order.clear();
+        for (int t = 0; t < n; ++t)
+            if (f.boxes[t].usable) f.order.push_back(t);
     }
-    const double typical = used ? extent_sum / used : 0.0;
-    for (int c = 0; c < 3; ++c)
-        f.cells[c] = typical > 0.0 ? std::clamp(static_cast<int>((hi[c] - lo[c]) / typical), 1,
-                                                max_cells_per_axis)
-                                   : 1;
-    const std::size_t room = static_cast<std::size_t>(cell_entries_per_face) * n;
-    f.cell_start.reserve(max_cells_per_axis * max_cells_per_axis * max_cells_per_axis + 1);
-    f.cell_faces.reserve(room);
+    auto key = [&f](int t) { return f.boxes[t].lo[0]; };
+    long budget = 16L * used + 64;
+    int p = 1;
+    for (; p < used && budget > 0; ++p) {
+        const int t = f.order[p];
+        const double k = key(t);
+        int q = p;
+        for (; q > 0 && key(f.order[q - 1]) > k; --q) f.order[q] = f.order[q - 1];
+        f.order[q] = t;
+        budget -= p - q;
+    }
+    if (p < used)
+        std::sort(f.order.begin(), f.order.end(), [&key](int s, int t) { return key(s) < key(t); });
 
-    auto each_cell = [&f](const face_box& b, auto act) {
-        int from[3], to[3];
-        for (int c = 0; c < 3; ++c) {
-            from[c] = cell_of(f, c, b.lo[c]);
-            to[c] = cell_of(f, c, b.hi[c]);
-        }
-        for (int k = from[2]; k <= to[2]; ++k)
-            for (int j = from[1]; j <= to[1]; ++j)
-                for (int i = from[0]; i <= to[0]; ++i) act(i + f.cells[0] * (j + f.cells[1] * k));
-    };
-    int n_cells = 0;
-    for (;;) {
-        for (int c = 0; c < 3; ++c) {
-            const double span = hi[c] - lo[c];
-            f.grid_origin[c] = lo[c];
-            f.cell_size[c] = span > 0.0 ? span / f.cells[c] : 1.0;
-        }
-        n_cells = f.cells[0] * f.cells[1] * f.cells[2];
-        // Two passes: count the faces of each cell, then place them.
-        f.cell_start.assign(n_cells + 1, 0);
-        for (const face_box& b : f.boxes)
-            if (b.usable) each_cell(b, [&f](int cell) { ++f.cell_start[cell + 1]; });
-        for (int c = 0; c < n_cells; ++c) f.cell_start[c + 1] += f.cell_start[c];
-        if (static_cast<std::size_t>(f.cell_start[n_cells]) <= room || n_cells == 1) break;
-        for (int c = 0; c < 3; ++c) f.cells[c] = std::max(1, f.cells[c] / 2);
+    const std::size_t length = used + face_boxes::sweep_padding;
+    for (int c = 0; c < 3; ++c) {
+        f.sweep_lo[c].resize(length);
+        f.sweep_hi[c].resize(length);
     }
-    f.cell_faces.resize(f.cell_start[n_cells]);
-    // cell_start[c] runs up to its final value while it serves as a cursor,
-    // then the cursors are moved back by one cell.
-    for (int t = 0; t < n; ++t)
-        if (f.boxes[t].usable)
-            each_cell(f.boxes[t], [&f, t](int cell) { f.cell_faces[f.cell_start[cell]++] = t; });
-    for (int c = n_cells; c > 0; --c) f.cell_start[c] = f.cell_start[c - 1];
-    f.cell_start[0] = 0;
-    f.visit_mark.resize(n);
-    std::fill(f.visit_mark.begin(), f.visit_mark.end(), 0);
-    f.visit_round = 0;
+    f.widest_x = 0.0;
+    for (int q = 0; q < used; ++q) {
+        const face_box& b = f.boxes[f.order[q]];
+        for (int c = 0; c < 3; ++c) {
+            f.sweep_lo[c][q] = b.lo[c];
+            f.sweep_hi[c][q] = b.hi[c];
+        }
+        f.widest_x = std::max(f.widest_x, b.hi[0] - b.lo[0]);
+    }
+    for (std::size_t q = used; q < length; ++q)
+        for (int c = 0; c < 3; ++c) {
+            f.sweep_lo[c][q] = c == 0 ? HUGE_VAL : 0.0;
+            f.sweep_hi[c][q] = 0.0;
+        }
+    f.candidates.resize(used);
+}
+
+// The sweep positions q from begin on whose boxes meet the query box lo .. hi
+// within the margin (the tests of every pair, in the same arithmetic), in
+// ascending order; the scan ends at the first box starting above hi x plus
+// the margin.  Returns their number, written to out.
+int scan_candidates(const face_boxes& f, int begin, const std::array<double, 3>& lo,
+                    const std::array<double, 3>& hi, double margin, int* out) {
+    const double x_end = hi[0] + margin, y_end = hi[1] + margin, z_end = hi[2] + margin;
+    const double *lx = f.sweep_lo[0].data(), *hx = f.sweep_hi[0].data();
+    const double *ly = f.sweep_lo[1].data(), *hy = f.sweep_hi[1].data();
+    const double *lz = f.sweep_lo[2].data(), *hz = f.sweep_hi[2].data();
+    int count = 0;
+    for (int q = begin; lx[q] <= x_end; ++q)
+        if (lo[0] <= hx[q] + margin && lo[1] <= hy[q] + margin && ly[q] <= y_end &&
+            lo[2] <= hz[q] + margin && lz[q] <= z_end)
+            out[count++] = q;
+    return count;
+}
+
+__attribute__((target("avx2"))) int scan_candidates_avx2(const face_boxes& f, int begin,
+                                                         const std::array<double, 3>& lo,
+                                                         const std::array<double, 3>& hi,
+                                                         double margin, int* out) {
+    const __m256d m = _mm256_set1_pd(margin);
+    const __m256d x_end = _mm256_set1_pd(hi[0] + margin), y_end = _mm256_set1_pd(hi[1] + margin),
+                  z_end = _mm256_set1_pd(hi[2] + margin);
+    const __m256d x_lo = _mm256_set1_pd(lo[0]), y_lo = _mm256_set1_pd(lo[1]),
+                  z_lo = _mm256_set1_pd(lo[2]);
+    const double *lx = f.sweep_lo[0].data(), *hx = f.sweep_hi[0].data();
+    const double *ly = f.sweep_lo[1].data(), *hy = f.sweep_hi[1].data();
+    const double *lz = f.sweep_lo[2].data(), *hz = f.sweep_hi[2].data();
+    int count = 0;
+    for (int q = begin;; q += 4) {
+        const __m256d in = _mm256_cmp_pd(_mm256_loadu_pd(lx + q), x_end, _CMP_LE_OQ);
+        __m256d meet = _mm256_and_pd(
+            in, _mm256_cmp_pd(x_lo, _mm256_add_pd(_mm256_loadu_pd(hx + q), m), _CMP_LE_OQ));
+        meet = _mm256_and_pd(
+            meet, _mm256_cmp_pd(y_lo, _mm256_add_pd(_mm256_loadu_pd(hy + q), m), _CMP_LE_OQ));
+        meet = _mm256_and_pd(meet, _mm256_cmp_pd(_mm256_loadu_pd(ly + q), y_end, _CMP_LE_OQ));
+        meet = _mm256_and_pd(
+            meet, _mm256_cmp_pd(z_lo, _mm256_add_pd(_mm256_loadu_pd(hz + q), m), _CMP_LE_OQ));
+        meet = _mm256_and_pd(meet, _mm256_cmp_pd(_mm256_loadu_pd(lz + q), z_end, _CMP_LE_OQ));
+        for (int bits = _mm256_movemask_pd(meet); bits != 0; bits &= bits - 1)
+            out[count++] = q + __builtin_ctz(bits);
+        // Sorted by lo x: once a lane lies beyond, so do all later boxes.
+        if (_mm256_movemask_pd(in) != 0xF) return count;
+    }
+}
+
+bool has_avx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+int candidates_of(const face_boxes& f, int begin, const std::array<double, 3>& lo,
+                  const std::array<double, 3>& hi, double margin, int* out) {
+    return has_avx2() ? scan_candidates_avx2(f, begin, lo, hi, margin, out)
+                      : scan_candidates(f, begin, lo, hi, margin, out);
 }
 
 void build_boxes(const spherical_mesh& mesh, const point_set& points, face_boxes& f) {
@@ -269,7 +279,7 @@ void build_boxes(const spherical_mesh& mesh, const point_set& points, face_boxes
         if (f.boxes[t].usable)
             set_plane(f.boxes[t], points[mesh.face_a[t] - 1], points[mesh.face_b[t] - 1],
                       points[mesh.face_c[t] - 1]);
-    build_grid(f);
+    sort_sweep(f);
 }
 
 // count_shared_vertices of the two faces is not 0.
@@ -277,20 +287,6 @@ inline bool boxes_share_corner(const face_box& a, const face_box& b) {
     for (int v : a.corner)
         if (v == b.corner[0] || v == b.corner[1] || v == b.corner[2]) return true;
     return false;
-}
-
-void widened(const face_box& a, double margin, std::array<double, 3>& lo,
-             std::array<double, 3>& hi) {
-    for (int c = 0; c < 3; ++c) {
-        lo[c] = a.lo[c] - margin;
-        hi[c] = a.hi[c] + margin;
-    }
-}
-
-bool boxes_meet(const face_box& a, const face_box& b, double margin) {
-    for (int c = 1; c < 3; ++c)
-        if (a.lo[c] > b.hi[c] + margin || b.lo[c] > a.hi[c] + margin) return false;
-    return a.lo[0] <= b.hi[0] + margin && b.lo[0] <= a.hi[0] + margin;
 }
 
 bool same_constraint(const spherical_mesh& mesh, const point_set& constraint,
@@ -328,23 +324,27 @@ int constraint_test(const spherical_mesh& mesh, const point_set& outer,
     face_boxes& k = w.constraint;
     if (!o.finite || !k.finite) return constraint_test_all_pairs(mesh, outer, constraint);
     const double margin = box_margin_share * std::max(o.magnitude, k.magnitude);
+    // A constraint box whose lo x lies this far below an outer box's lies
+    // apart from it by more than the margin, rounding included (the margin
+    // dwarfs the rounding of the coordinates).
+    const double reach = 2 * margin + k.widest_x * (1 + 1e-12);
+    const int n_k = static_cast<int>(k.order.size());
     double corners[18];
-    for (int i = 0; i < mesh.n_faces; ++i) {
+    int first = 0;
+    for (const int i : o.order) {
         const face_box& a = o.boxes[i];
-        if (!a.usable) continue;
+        if (margin > 0.0)
+            while (first < n_k && k.sweep_lo[0][first] < a.lo[0] - reach) ++first;
+        const int n = candidates_of(k, first, a.lo, a.hi, margin, k.candidates.data());
+        if (n == 0) continue;
         copy_triangle(mesh, outer, i, corners);
-        std::array<double, 3> lo, hi;
-        widened(a, margin, lo, hi);
-        bool hit = false;
-        for_faces_near(k, lo, hi, [&](int j) {
-            if (hit) return;
-            const face_box& b = k.boxes[j];
-            if (!boxes_meet(a, b, margin)) return;
+        for (int e = 0; e < n; ++e) {
+            const int j = k.order[k.candidates[e]];
             copy_triangle(mesh, constraint, j, corners + 9);
-            if (!worth_testing(a, corners, b, corners + 9, margin)) return;
-            hit = guarded_vtk_call(corners) != 0;
-        });
-        if (hit) return 1;
+            if (worth_testing(a, corners, k.boxes[j], corners + 9, margin) &&
+                guarded_vtk_call(corners) != 0)
+                return 1;
+        }
     }
     return 0;
 }
@@ -352,23 +352,25 @@ int constraint_test(const spherical_mesh& mesh, const point_set& outer,
 int self_test(const spherical_mesh& mesh, const point_set& points, face_boxes& f) {
     if (!f.finite) return self_test_all_pairs(mesh, points);
     const double margin = box_margin_share * f.magnitude;
+    const int n_used = static_cast<int>(f.order.size());
     double corners[18];
-    for (int k = 0; k < mesh.n_faces; ++k) {
-        const face_box& a = f.boxes[k];
-        if (!a.usable) continue;
-        std::array<double, 3> lo, hi;
-        widened(a, margin, lo, hi);
-        bool hit = false;
-        copy_triangle(mesh, points, k, corners);
-        for_faces_near(f, lo, hi, [&](int l) {
-            if (hit || l <= k) return;
-            const face_box& b = f.boxes[l];
-            if (!boxes_meet(a, b, margin) || boxes_share_corner(a, b)) return;
-            copy_triangle(mesh, points, l, corners + 9);
-            if (!worth_testing(a, corners, b, corners + 9, margin)) return;
-            hit = guarded_vtk_call(corners) != 0;
-        });
-        if (hit) return 1;
+    for (int p = 0; p < n_used; ++p) {
+        const int s = f.order[p];
+        // Later boxes start at or above this one's lo x.
+        const int n = candidates_of(f, p + 1, f.boxes[s].lo, f.boxes[s].hi, margin,
+                                    f.candidates.data());
+        for (int e = 0; e < n; ++e) {
+            const int r = f.order[f.candidates[e]];
+            // The lower face number first, as every pair is tried.
+            const int first = std::min(s, r), second = std::max(s, r);
+            const face_box& a = f.boxes[first];
+            const face_box& b = f.boxes[second];
+            if (boxes_share_corner(a, b)) continue;
+            copy_triangle(mesh, points, first, corners);
+            copy_triangle(mesh, points, second, corners + 9);
+            if (worth_testing(a, corners, b, corners + 9, margin) && guarded_vtk_call(corners) != 0)
+                return 1;
+        }
     }
     return 0;
 }

@@ -34,20 +34,22 @@ struct face_box {
     bool has_plane;
 };
 
-// Face boxes of one point set, and a uniform grid of cells over them: the
-// faces whose boxes reach into cell c are cell_faces[cell_start[c] ..
-// cell_start[c+1]).  visit_mark and visit_round make each face one candidate
-// of a query however many of its cells the query box covers.
+// Face boxes of one point set, and its usable faces in ascending order of
+// their boxes' lowest x (order); sweep_lo[c][q] and sweep_hi[c][q] bound the
+// box of face order[q], followed by sweep_padding entries whose lo x is
+// infinite, so that every scan ends inside the arrays.  The order is kept
+// between calls: a shape that moves a little leaves it nearly sorted.
 struct face_boxes {
+    static constexpr int sweep_padding = 4;
+
     std::vector<face_box> boxes;
     double magnitude = 0.0;  // largest |coordinate| of a usable face
     bool finite = true;      // no NaN or infinity in a usable face
 
-    std::array<double, 3> grid_origin{}, cell_size{};
-    std::array<int, 3> cells{};
-    std::vector<int> cell_start, cell_faces;
-    std::vector<int> visit_mark;
-    int visit_round = 0;
+    std::vector<int> order;
+    std::array<std::vector<double>, 3> sweep_lo, sweep_hi;
+    double widest_x = 0.0;        // largest x extent of a usable face's box
+    std::vector<int> candidates;  // sweep positions of one query's candidates
 };
 
 // What the test keeps between calls, so that a call allocates nothing once

@@ -183,8 +183,9 @@ TEST(ShapeIntersects, AllocatesNothingOnceSized) {
     intersection_workspace work;
     const intersection_tests all = flags_of(7);
     ASSERT_EQ(shape_intersects(*shell, all, work), 0);
-    // Stretched and squeezed, so that the grid takes other cells.
-    for (mesh_point& p : shell->outer_surface_points) p[0] *= 1.6;
+    // Mirrored and stretched, so that the kept order of the boxes is
+    // reversed and sorted afresh, and squeezed.
+    for (mesh_point& p : shell->outer_surface_points) p[0] *= -1.6;
     for (mesh_point& p : shell->inner_surface_points) p[1] *= 0.5;
     int hit = -1;
     const auto counts =
