@@ -12,6 +12,7 @@
 #include "optimization/objectives.h"
 #include "optimization/parameter_vector.h"
 #include "shell/shell_object.h"
+#include "dense_reference.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ struct run_fixture {
         shell->copy_midplane_to_undeformed();
         mid.set_mesh(1);
         shell->energy(1);
+        mid.basis->build_derivative_matrices();  // for the dense reference
         const int n_rows = (L + 1) * (L + 1);
         ones.assign(n_rows, 1.0);
         fill_full_parameters(mid, n_rows, ones, full);
@@ -55,13 +57,13 @@ intersection_tests tests_for(bool on) {
     return t;
 }
 
-// The evaluation as it stood before the broad phase and the positions-only
-// mesh step, kept as the reference these benchmarks are read against.
+// The evaluation as it stood before: dense grid products, the full mesh
+// update, the energy with its per-row passes, and every pair tried.
 penalized_evaluation present_penalized_energy(shell_object& shell, const intersection_tests& tests,
                                               const penalty_weights& weights) {
     penalized_evaluation r;
-    shell.update_offset_surfaces();
-    r.energy = shell.energy(0);
+    dense_reference::update_offset_surfaces(shell);
+    r.energy = dense_reference::reference_energy(shell);
     r.volume_penalty = volume_penalty(weights.volume, shell.midplane_surface->volume,
                                       shell.undeformed_surface->volume);
     r.intersection = shape_intersects_all_pairs(shell, tests);
@@ -94,6 +96,16 @@ void BM_sbplx_objective_evaluation(benchmark::State& state) {
             benchmark::DoNotOptimize(present_penalized_energy(*f.shell, tests, weights));
     }
     state.counters["parameters"] = static_cast<double>(f.x.size());
+    // Both paths give the same objective, up to rounding: measured away from
+    // the reference shape, where the energy is nothing but rounding.
+    if (step > 0) {  // an even number of moves: back at the start
+        f.x[10] += 1e-3;
+        scatter_parameters(static_cast<unsigned>(f.x.size()), f.x.data(), f.index, f.full, f.ones,
+                           *f.shell->midplane_surface);
+    }
+    const double now = evaluate_penalized_energy(*f.shell, tests, weights, work).value;
+    const double before = present_penalized_energy(*f.shell, tests, weights).value;
+    state.counters["relative_gap"] = std::abs(now - before) / std::abs(before);
     state.counters["hit"] = shape_intersects(*f.shell, tests, work);
 }
 BENCHMARK(BM_sbplx_objective_evaluation)

@@ -19,6 +19,7 @@
 #include "geometry/grid_synthesis.h"
 #include "geometry/sh_surface.h"
 #include "geometry/surface_forms.h"
+#include "dense_reference.h"
 
 #ifdef KORVEL_HAVE_LIBSHARP
 #include <libsharp/sharp.h>
@@ -28,7 +29,7 @@
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
+using namespace dense_reference;
 
 // Built once per resolution: a basis at L 36 / gdim 60 takes a while.
 sh_surface& surface_at(int L, int gdim)
@@ -50,42 +51,6 @@ sh_surface& surface_at(int L, int gdim)
             }
     }
     return *s;
-}
-
-// The reference: the 18 dense products with the basis matrices, rows shared
-// over the two threads, then the same point-wise steps.
-void dense_products(sh_surface& s, bool second_derivatives)
-{
-    const sh_basis& b = *s.basis;
-    const Eigen::Index rows = b.Y.rows();
-#pragma omp parallel num_threads(2)
-    {
-        const Eigen::Index team = omp_get_num_threads(), me = omp_get_thread_num();
-        const Eigen::Index first = rows * me / team, last = rows * (me + 1) / team;
-        basis_times_coefficients(b.Y, s.xc, s.yc, s.zc, s.X, first, last);
-        basis_times_coefficients(b.Y_theta, s.xc, s.yc, s.zc, s.X_theta, first, last);
-        basis_times_coefficients(b.Y_phi, s.xc, s.yc, s.zc, s.X_phi, first, last);
-        if (second_derivatives) {
-            basis_times_coefficients(b.Y_thetatheta, s.xc, s.yc, s.zc, s.X_thetatheta, first, last);
-            basis_times_coefficients(b.Y_phiphi, s.xc, s.yc, s.zc, s.X_phiphi, first, last);
-            basis_times_coefficients(b.Y_thetaphi, s.xc, s.yc, s.zc, s.X_thetaphi, first, last);
-        }
-    }
-}
-
-void dense_compute_geometry(sh_surface& s)
-{
-    dense_products(s, true);
-    first_form_and_normal(s);
-    second_form_and_mean_curvature(s);
-    s.X_dot_n.array() = rows_dot(s.X, s.normal);
-    const auto w = s.basis->weights.array();
-    const auto W = s.area_element.array();
-    s.volume = std::abs((w * s.X_dot_n.array() * W).sum() / 3.0);
-    s.area = (w * W).sum();
-    gaussian_curvature(s);
-    s.mean_curvature = (s.H.array() * w * W).sum() / s.area;
-    s.total_gaussian_curvature = (s.K.array() * w * W).sum() / 4.0 / pi;
 }
 
 void dense_compute_mean_curvature(sh_surface& s)

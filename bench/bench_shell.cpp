@@ -10,8 +10,11 @@
 #include "geometry/spherical_mesh.h"
 #include "shell/shell_object.h"
 #include "tests/test_shell_support.h"
+#include "dense_reference.h"
 
 namespace {
+
+using namespace dense_reference;
 
 // A shell as a run sees it: a working sphere of radius 100 with a slightly
 // perturbed shape, the reference equal to the start shape, a full update made.
@@ -24,46 +27,6 @@ std::unique_ptr<shell_object> prepared_shell(int L, int gdim, int working_mesh) 
     if (working_mesh != 2) mid.set_mesh(working_mesh);
     shell->energy(1);
     return shell;
-}
-
-// The reference: the energy as it was computed before, with the separate
-// per-row passes for F, Fᵀ and C, the tangent-frame eigenvalues of C and pow.
-double reference_energy(shell_object& s) {
-    const sh_surface& working = *s.midplane_surface;
-    const sh_surface& reference = *s.undeformed_surface;
-    const Eigen::MatrixXd& A1 = s.dual_basis_1;
-    const Eigen::MatrixXd& A2 = s.dual_basis_2;
-    const Eigen::Index N = working.X_theta.rows();
-    rows_outer(working.X_theta, A1, s.gradient_dyad_1);
-    rows_outer(working.X_phi, A2, s.gradient_dyad_2);
-    s.deformation_gradient = s.gradient_dyad_1 + s.gradient_dyad_2;
-    rows_transpose(s.deformation_gradient, s.deformation_gradient_transpose);
-    rows_multiply(s.deformation_gradient_transpose, s.deformation_gradient, s.right_cauchy_green);
-    const double h = s.thickness_field(0);
-    double stretch = 0, bending = 0;
-    for (Eigen::Index g = 0; g < N; ++g) {
-        const double a1[3] = {A1(g, 0), A1(g, 1), A1(g, 2)};
-        const double a2[3] = {A2(g, 0), A2(g, 1), A2(g, 2)};
-        Eigen::Matrix3d C;
-        for (int c = 0; c < 3; ++c)
-            for (int r = 0; r < 3; ++r) C(r, c) = s.right_cauchy_green(g, 3 * c + r);
-        double ev[3];
-        int order[3];
-        surface_strain_eigenvalues(C, a1, a2, ev, order);
-        const double lambda1 = std::sqrt(ev[1] > 0 ? ev[1] : 0.0);
-        const double lambda2 = std::sqrt(ev[2] > 0 ? ev[2] : 0.0);
-        s.principal_stretches(g, 0) = lambda1;
-        s.principal_stretches(g, 1) = lambda2;
-        const double J = lambda1 * lambda2;
-        s.area_ratio(g) = J;
-        const double I1bar = (lambda1 * lambda1 + lambda2 * lambda2 + 1) / std::pow(J, 2.0 / 3.0);
-        const double psi = s.shear_modulus_field(g) / 2 * (I1bar - 3) +
-                           s.bulk_modulus_field(g) / 2 * ((J - 1) * (J - 1));
-        stretch += h * psi * reference.area_element(g) * reference.basis->weights(g);
-        const double dH = 2 * working.H(g) - 2 * s.preferred_mean_curvature(g);
-        bending += s.bending_modulus_field(g) * (dH * dH) * working.basis->weights(g) * working.area_element(g);
-    }
-    return stretch + bending;
 }
 
 void BM_stretch_and_bending_energy_reference(benchmark::State& state) {

@@ -3,6 +3,7 @@
 #include <vtkIntersectionPolyDataFilter.h>
 
 #include <immintrin.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <array>
@@ -389,22 +390,30 @@ int shape_intersects(const shell_object& shell, const intersection_tests& tests,
                      intersection_workspace& work) {
     if (!tests.constraint && !tests.inner && !tests.outer) return 0;
     const spherical_mesh& mesh = *shell.midplane_surface->mesh;
-    // The answer is whether any of the three meets, so the inner set's test
-    // (its own boxes) can run on the program's second thread beside the two
-    // on the outer set; each side touches only its own boxes.
+    // The answer is whether any of the three meets, so the tests can share
+    // the program's two threads.  Each thread first builds the boxes of one
+    // set; then the first runs the constraint test and the second the two
+    // self tests, which only read the boxes.
     if (tests.inner && (tests.constraint || tests.outer) && Eigen::nbThreads() >= 2) {
+        const bool outer_boxes = tests.constraint || tests.outer;
         int hit[2] = {0, 0};
-#pragma omp parallel for num_threads(2) schedule(static, 1)
-        for (int side = 0; side < 2; ++side) {
-            if (side == 1) {
+#pragma omp parallel num_threads(2)
+        {
+            const int me = omp_get_thread_num();
+            const int team = omp_get_num_threads();
+            if (me == 0) {
+                if (outer_boxes) build_boxes(mesh, shell.outer_surface_points, work.outer);
+                if (team < 2) build_boxes(mesh, shell.inner_surface_points, work.inner);
+            } else {
                 build_boxes(mesh, shell.inner_surface_points, work.inner);
-                hit[1] = self_test(mesh, shell.inner_surface_points, work.inner);
-                continue;
             }
-            build_boxes(mesh, shell.outer_surface_points, work.outer);
-            hit[0] = (tests.constraint && constraint_test(mesh, shell.outer_surface_points,
-                                                          shell.constraint_surface_points, work)) ||
-                     (tests.outer && self_test(mesh, shell.outer_surface_points, work.outer));
+#pragma omp barrier
+            if (me == 0 && tests.constraint)
+                hit[0] = constraint_test(mesh, shell.outer_surface_points,
+                                         shell.constraint_surface_points, work);
+            if (me == 1 || team < 2)
+                hit[1] = self_test(mesh, shell.inner_surface_points, work.inner) ||
+                         (tests.outer && self_test(mesh, shell.outer_surface_points, work.outer));
         }
         return hit[0] || hit[1] ? 1 : 0;
     }
