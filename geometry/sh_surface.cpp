@@ -115,15 +115,15 @@ bool prepare_grid_products(sh_surface& s)
 
 // Step one: positions and derivatives by the separable synthesis over the
 // tensor-product grid, which gives the dense basis products up to the order
-// of summation.  Syntheses of about half a million multiply-adds and more
-// (every edition's grid: L 22 on 30 nodes is 0.75 million) are shared over
-// Eigen's thread count (the OpenMP team of two that the program sets up);
-// below that, waking the second thread costs more than it saves.
+// of summation.  Large syntheses (about 2 million multiply-adds and more, as
+// at L 36 on 60 nodes) are shared over Eigen's thread count (the OpenMP
+// team of two that the program sets up); below that, waking the second
+// thread costs more than it saves.
 void grid_products(sh_surface& s, bool second_derivatives)
 {
     const sh_basis& b = *s.basis;
     const double work = 18.0 * b.gdim * b.gdim * 2.0 * (b.L_max + 1);
-    const bool large = work >= 5e5;
+    const bool large = work >= 2e6;
     const int threads = large ? std::clamp(Eigen::nbThreads(), 1, 2) : 1;
     Eigen::MatrixXd* const out[6] = {&s.X, &s.X_theta, &s.X_phi, &s.X_thetatheta, &s.X_phiphi, &s.X_thetaphi};
     b.synthesis->synthesize(s.xc, s.yc, s.zc, second_derivatives, out, threads);
