@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include <omp.h>
+
 #include "geometry/grid_synthesis.h"
 #include "geometry/spherical_harmonics.h"
 #include "geometry/spherical_mesh.h"
@@ -119,12 +121,17 @@ bool prepare_grid_products(sh_surface& s)
 // at L 36 on 60 nodes) are shared over Eigen's thread count (the OpenMP
 // team of two that the program sets up); below that, waking the second
 // thread costs more than it saves.
+bool synthesis_shared(const sh_basis& b)
+{
+    const double work = 18.0 * b.gdim * b.gdim * 2.0 * (b.L_max + 1);
+    return work >= 2e6 && Eigen::nbThreads() >= 2;
+}
+
 void grid_products(sh_surface& s, bool second_derivatives)
 {
     const sh_basis& b = *s.basis;
-    const double work = 18.0 * b.gdim * b.gdim * 2.0 * (b.L_max + 1);
-    const bool large = work >= 2e6;
-    const int threads = large ? std::clamp(Eigen::nbThreads(), 1, 2) : 1;
+    // Inside a region that already shares the two threads, one is ours.
+    const int threads = synthesis_shared(b) && !omp_in_parallel() ? 2 : 1;
     Eigen::MatrixXd* const out[6] = {&s.X, &s.X_theta, &s.X_phi, &s.X_thetatheta, &s.X_phiphi, &s.X_thetaphi};
     b.synthesis->synthesize(s.xc, s.yc, s.zc, second_derivatives, out, threads);
 }
@@ -151,6 +158,23 @@ void sh_surface::compute_geometry()
     const double a = area / 4.0 / pi;
     reduced_volume = volume / (4.1887902047863905 * std::sqrt(a * a * a));
     dirty = false;
+}
+
+void sh_surface::compute_geometry_and_mesh_positions()
+{
+    // The two read the coefficients alone and write apart.
+    if (synthesis_shared(*basis) || Eigen::nbThreads() < 2) {
+        compute_geometry();
+        mesh->evaluate_positions(xc, yc, zc);
+        return;
+    }
+#pragma omp parallel sections num_threads(2)
+    {
+#pragma omp section
+        compute_geometry();
+#pragma omp section
+        mesh->evaluate_positions(xc, yc, zc);
+    }
 }
 
 void sh_surface::compute_mean_curvature()

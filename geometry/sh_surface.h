@@ -65,6 +65,10 @@ public:
     void compute_mesh_geometry();
     // Every grid member from X to K and the six summary values; dirty := false.
     void compute_geometry();
+    // compute_geometry, and the own mesh's vertex positions alone (no
+    // derivatives or curvature), the two side by side where the synthesis
+    // would take one of the two threads.
+    void compute_geometry_and_mesh_positions();
     // Grid geometry up to H (no X_dot_n, K or integrals); dirty untouched.
     void compute_mean_curvature();
     // X, X_theta, X_phi, E, F, G, W, normal, X_dot_n and volume; dirty untouched.

@@ -1,5 +1,7 @@
 #include "geometry/spherical_mesh.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -100,7 +102,8 @@ void multiply_basis(const Eigen::MatrixXd& basis, const Eigen::MatrixXd& xc,
     const Eigen::Index n = basis.rows();
     out.resize(n, 3);
     const bool large = static_cast<double>(n) * static_cast<double>(basis.cols()) >= 2e6;
-    const int threads = large ? std::clamp(Eigen::nbThreads(), 1, 2) : 1;
+    // Inside a region that already shares the two threads, one is ours.
+    const int threads = large && !omp_in_parallel() ? std::clamp(Eigen::nbThreads(), 1, 2) : 1;
     if (threads < 2) {
         basis_times_coefficients(basis, xc, yc, zc, out, 0, n);
         return;

@@ -68,11 +68,12 @@ void shell_object::fix_orientation(spherical_mesh& mesh) {
 }
 
 void shell_object::place_on_mesh(sh_surface& surface, bool positions_only) {
-    surface.compute_geometry();
-    if (positions_only)
-        surface.mesh->evaluate_positions(surface.xc, surface.yc, surface.zc);
-    else
+    if (positions_only) {
+        surface.compute_geometry_and_mesh_positions();
+    } else {
+        surface.compute_geometry();
         surface.update_mesh();
+    }
     surface.mesh->curvature_ready = true;
     surface.compute_mesh_geometry();
     evaluate_thickness_on(*surface.mesh);
