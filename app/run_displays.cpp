@@ -42,10 +42,13 @@ void show_depth_sorted(vtkPolyData* polydata, vtkRenderer* renderer, vtkPolyData
 }
 
 // A surface with its face geometry, vertex normals and thickness on mesh.
+// The displays read the positions and what the face geometry derives from
+// them, so the derivatives at the vertices (and their tables, half a
+// gigabyte on the finest mesh) are left alone.
 void place_with_thickness(spherical_mesh& mesh, const sh_surface& surface,
                           const Eigen::MatrixXd& thickness)
 {
-    mesh.evaluate_surface(surface.xc, surface.yc, surface.zc);
+    mesh.evaluate_positions(surface.xc, surface.yc, surface.zc);
     mesh.compute_geometry();
     mesh.evaluate_scalar_field(thickness);
 }

@@ -14,6 +14,7 @@
 #include <vtkContextScene.h>
 #include <vtkContextView.h>
 #include <vtkDataArray.h>
+#include <vtkFloatArray.h>
 #include <vtkPlot.h>
 #include <vtkPointData.h>
 #include <vtkPolyData.h>
@@ -534,6 +535,29 @@ TEST_F(LiteWindow, RunDisplaysShowTheOuterSurfaceByCurvature)
     double p[3];
     shown->GetPoint(17, p);
     EXPECT_NEAR(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]), 100 + half, 0.05 * half);
+
+    // Points and colours are those of the full evaluation at the vertices,
+    // bit for bit, though the display mesh builds no derivative tables.
+    {
+        spherical_mesh full(*w.display_mesh);
+        const sh_surface& mid = *w.shell->midplane_surface;
+        full.evaluate_surface(mid.xc, mid.yc, mid.zc);
+        full.curvature_ready = true;
+        full.compute_geometry();
+        full.evaluate_scalar_field(w.shell->thickness_field);
+        auto* colours = vtkFloatArray::SafeDownCast(shown->GetPointData()->GetScalars());
+        ASSERT_NE(colours, nullptr);
+        for (int i = 0; i < full.n_vertices; ++i) {
+            shown->GetPoint(i, p);
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(p[c], full.points[i][c] - full.vertex_normals[i][c] *
+                                                      (w.shell->orientation * (full.vertex_field[i] * 0.5 + 0.0)))
+                    << "vertex " << i;
+            ASSERT_EQ(colours->GetValue(i), static_cast<float>(displayed_curvature(full.vertex_mean_curvature[i])))
+                << "vertex " << i;
+        }
+        EXPECT_EQ(w.display_mesh->Y_phi.size(), 0);
+    }
 
     w.build_constraint_surface_hires();
     constraint = w.constraint_mapper->GetInput();
