@@ -4,6 +4,8 @@
 
 #include <immintrin.h>
 
+#include "geometry/cpu_features.h"
+
 namespace {
 
 using Eigen::Index;
@@ -108,12 +110,6 @@ __attribute__((target("avx2,fma"))) void strip_product_avx2(
         x1[i] = s1;
         x2[i] = s2;
     }
-}
-
-bool has_avx2_fma()
-{
-    static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return yes;
 }
 
 }  // namespace

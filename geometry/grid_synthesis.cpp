@@ -6,6 +6,7 @@
 #include <immintrin.h>
 #include <omp.h>
 
+#include "geometry/cpu_features.h"
 #include "geometry/spherical_harmonics.h"
 
 namespace {
@@ -217,12 +218,6 @@ inline void scaled_copy(const double* __restrict from, double factor, double* __
 {
     for (Index run = 0; run < n; run += row_block, from += run_stride, to += run_stride)
         for (int v = 0; v < row_block; ++v) to[v] = factor * from[v];
-}
-
-bool has_avx2_fma()
-{
-    static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return yes;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "geometry/cpu_features.h"
 #include "geometry/numeric_toolbox.h"
 #include "geometry/spherical_mesh.h"
 #include "shell/shell_object.h"
@@ -242,14 +243,9 @@ __attribute__((target("avx2"))) int scan_candidates_avx2(const face_boxes& f, in
     }
 }
 
-bool has_avx2() {
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
-}
-
 int candidates_of(const face_boxes& f, int begin, const std::array<double, 3>& lo,
                   const std::array<double, 3>& hi, double margin, int* out) {
-    return has_avx2() ? scan_candidates_avx2(f, begin, lo, hi, margin, out)
+    return has_avx2_fma() ? scan_candidates_avx2(f, begin, lo, hi, margin, out)
                       : scan_candidates(f, begin, lo, hi, margin, out);
 }
 
