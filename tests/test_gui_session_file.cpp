@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -36,6 +37,7 @@
 #include "plicora.h"
 #include "shell/shell_object.h"
 #include "test_session_support.h"
+#include "window_test_support.h"
 
 VTK_MODULE_INIT(vtkRenderingOpenGL2);
 VTK_MODULE_INIT(vtkInteractionStyle);
@@ -46,23 +48,24 @@ using namespace session_test;
 
 Plicora* g_window = nullptr;
 
-// Answers every message box the window opens and keeps what it said.
+// Answers every message box the window opens and keeps what it said.  A
+// file dialog is never expected here: one that shows is cancelled and noted,
+// so that a slip fails the test instead of waiting for an answer.
 class message_catcher {
 public:
-    message_catcher() {
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
-            said.push_back(box->text().toStdString() + " | " + box->informativeText().toStdString());
-            box->done(QMessageBox::Ok);
-        });
-        timer.start();
-    }
     std::vector<std::string> said;
 
 private:
-    QTimer timer;
+    window_test::rearming_ticker ticker{10, [this] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            said.push_back(box->text().toStdString() + " | " + box->informativeText().toStdString());
+            box->done(QMessageBox::Ok);
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            said.push_back("file dialog: " + dialog->windowTitle().toStdString());
+            dialog->reject();
+        }
+    }};
 };
 
 // The whole session of the window, as the save writes it.

@@ -172,9 +172,10 @@ TEST_F(LiteWindow, MessageBoxShowsTextAndWaitsForOk)
 {
     QString text, informative;
     int buttons = 0;
-    QTimer::singleShot(50, [&] {
+    // Looks until the box is there and answers it once.
+    window_test::rearming_ticker answer(20, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
+        if (!box || buttons != 0) return;
         text = box->text();
         informative = box->informativeText();
         buttons = box->buttons().size();

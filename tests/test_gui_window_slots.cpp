@@ -753,9 +753,66 @@ TEST_F(WindowTest, FileDialogsOfTheButtonsAndMenus)
     EXPECT_EQ(w.shape_file_path, other);
 }
 
+// A file dialog that asks something of its own before it closes, as Qt's
+// does when its directory model lags behind on a busy machine.
+class asking_file_dialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    bool take_answer = true;
+    void accept() override
+    {
+        QMessageBox::warning(this, "asked", "a question inside the dialog");
+        if (take_answer) QFileDialog::accept();
+    }
+};
+
+TEST_F(WindowTest, DialogsOpenedInsideDialogsAreAnswered)
+{
+    // A stray watcher miss would leave exec() waiting: this ends it instead.
+    QObject guard;
+    QTimer::singleShot(60000, &guard, [] {
+        ADD_FAILURE() << "a dialog was left unanswered";
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(top)) d->reject();
+    });
+    const std::string chosen = dir.file("asked.shp3");
+    write_text(chosen, "x\n");
+    struct row {
+        const char* what;
+        bool take_answer;
+        int result;
+    };
+    const row rows[] = {{"the answer is taken after the question", true, QDialog::Accepted},
+                        {"an answer never taken is cancelled in the end", false, QDialog::Rejected}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        g_message_boxes.clear();
+        g_file_dialogs.clear();
+        g_file_dialog_answer = QString::fromStdString(chosen);
+        asking_file_dialog dialog(nullptr, "Open asking ...");
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.take_answer = r.take_answer;
+        EXPECT_EQ(dialog.exec(), r.result);
+        g_file_dialog_answer.clear();
+        EXPECT_EQ(g_file_dialogs, QStringList("Open asking ..."));
+        ASSERT_FALSE(g_message_boxes.isEmpty());
+        EXPECT_EQ(g_message_boxes.front(), "a question inside the dialog");
+        if (r.take_answer) {
+            EXPECT_EQ(g_message_boxes.size(), 1);
+            EXPECT_EQ(dialog.selectedFiles(), QStringList(QString::fromStdString(chosen)));
+        }
+    }
+    g_message_boxes.clear();
+}
+
 TEST_F(WindowTest, ExitEndsTheEventLoopWithZero)
 {
     QTimer::singleShot(0, [this] { w.ui.actionExit_application->trigger(); });
+    // Should the action not end the loop, this does, with a code of its own
+    // (the guard cancels it once the test is over).
+    QObject guard;
+    QTimer::singleShot(30000, &guard, [] { QApplication::exit(99); });
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_TRUE(w.isVisible());
 }

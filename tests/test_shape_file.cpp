@@ -742,6 +742,7 @@ int exit_code_of_write_without_root(const sh_surface& s, const std::string& path
     const pid_t child = fork();
     if (child < 0) return -1;
     if (child == 0) {
+        alarm(60);  // a write that never returns ends the child, not the test
         if (geteuid() == 0 && seteuid(65534) != 0) _exit(3);
         std::string error;
         const bool ok = s.write_shp3(path.c_str(), &error);

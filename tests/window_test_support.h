@@ -11,6 +11,8 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QMessageBox>
+#include <QPointer>
+#include <QSet>
 #include <QProgressDialog>
 #include <QSurfaceFormat>
 #include <QTest>
@@ -31,6 +33,7 @@
 #include <clocale>
 #include <cstring>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -226,29 +229,80 @@ inline QStringList g_message_boxes;   // texts of the message boxes closed by th
 inline QString g_file_dialog_answer;  // the file a shown dialog chooses; empty: cancel
 inline QStringList g_file_dialogs;    // captions of the file dialogs answered
 
-// Accepts every message box as soon as it shows, keeping its text, and
-// answers file dialogs with g_file_dialog_answer.
-inline void watch_dialogs()
+// Calls tick every interval_ms until destroyed.  Each tick is a fresh
+// single-shot timer, armed before tick runs: Qt never fires a timer again
+// while its own callback is on the stack, so a repeating timer whose
+// callback opens a dialog (QFileDialog::accept raising a message box, say)
+// would leave that nested dialog unanswered for ever.
+class rearming_ticker {
+public:
+    rearming_ticker(int interval_ms, std::function<void()> tick)
+        : interval_ms_(interval_ms), tick_(std::move(tick))
+    {
+        arm();
+    }
+    rearming_ticker(const rearming_ticker&) = delete;
+    rearming_ticker& operator=(const rearming_ticker&) = delete;
+
+private:
+    void arm()
+    {
+        // The context object cancels a waiting tick when the ticker goes.
+        QTimer::singleShot(interval_ms_, &context_, [this] {
+            arm();
+            tick_();
+        });
+    }
+    int interval_ms_;
+    std::function<void()> tick_;
+    QObject context_;
+};
+
+// One pass of the dialog watcher: accepts every shown message box, keeping
+// its text, and answers file dialogs with g_file_dialog_answer.  A dialog
+// may open another inside accept(); the next tick answers that one, and a
+// widget closed meanwhile is skipped; a dialog whose accept() is still on
+// the stack is left alone until it returns.  A file dialog that is still open
+// after many answers (a file it will not take) is cancelled, so no test can
+// wait on it for ever.
+inline void answer_dialogs_once()
 {
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, [] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!w->isVisible()) continue;
-            if (auto* box = qobject_cast<QMessageBox*>(w)) {
-                g_message_boxes << box->text();
-                box->accept();
-            } else if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
+    static QPointer<QFileDialog> answering;
+    static int answers = 0;
+    QList<QPointer<QWidget>> tops;
+    for (QWidget* w : QApplication::topLevelWidgets()) tops << QPointer<QWidget>(w);
+    for (const QPointer<QWidget>& w : tops) {
+        if (!w || !w->isVisible()) continue;
+        if (auto* box = qobject_cast<QMessageBox*>(w.data())) {
+            g_message_boxes << box->text();
+            box->accept();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(w.data())) {
+            if (dialog != answering) {
+                answering = dialog;
+                answers = 0;
                 g_file_dialogs << dialog->windowTitle();
-                if (g_file_dialog_answer.isEmpty()) {
-                    dialog->reject();
-                } else {
-                    dialog->selectFile(g_file_dialog_answer);
-                    static_cast<QDialog*>(dialog)->accept();
-                }
+            }
+            // Not while this dialog's own accept() waits on a nested one.
+            static QSet<QFileDialog*> answering_now;
+            if (answering_now.contains(dialog)) continue;
+            if (g_file_dialog_answer.isEmpty() || ++answers > 50) {
+                dialog->reject();
+            } else {
+                answering_now.insert(dialog);
+                dialog->selectFile(g_file_dialog_answer);
+                static_cast<QDialog*>(dialog)->accept();
+                answering_now.remove(dialog);
             }
         }
-    });
-    timer->start(20);
+    }
+}
+
+// Answers the dialogs of every test of the program from now on (one
+// watcher, however many suites ask; it lives as long as the program).
+inline void watch_dialogs()
+{
+    static rearming_ticker* watcher = new rearming_ticker(20, answer_dialogs_once);
+    (void)watcher;
 }
 
 // One Lite window for every test of the suite, as the program builds it, its
