@@ -322,10 +322,11 @@ public:
     intersection_workspace intersection_work;
 
     // ---- report pane painting (window_state.cpp) ---------------------------
-    // Reports wait in report_pending and go into the pane, in order, with
-    // one scroll to the end and one paint, at most once per
-    // report_paint_interval_ms; the timer puts in the last ones of a burst.
-    // Whatever reads the pane calls paint_pending_report first.
+    // Outside a run every report is in the pane before report returns.
+    // During a run reports wait in report_pending and go into the pane, in
+    // order, with one scroll to the end and one paint, at most once per
+    // report_paint_interval_ms; the timer puts in the last ones of a burst,
+    // and the run's end puts in the rest.
     static constexpr int report_paint_interval_ms = 33;
     void paint_pending_report();
     QTimer* report_paint_timer = nullptr;

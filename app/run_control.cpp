@@ -93,6 +93,8 @@ int Plicora::start_on_run_mesh(std::string& message)
 
 void Plicora::finish_run(int own_mesh_id)
 {
+    // The run's last reports are in the pane when its slot returns.
+    paint_pending_report();
     if (stop_requested) report("Optimization stopped at user's request");
     shell->midplane_surface->set_mesh(own_mesh_id);
     if (quit_after_run) {

@@ -32,10 +32,11 @@ void Plicora::report(std::string text)
     paragraph.replace(QLatin1Char('\n'), QChar::LineSeparator);
     report_pending.push_back(std::move(paragraph));
 
-    // Laying out and painting each paragraph would cost a run more than its
+    // Outside a run the text is in the pane when report returns.  During a
+    // run, laying out and painting each paragraph would cost more than its
     // evaluations; a person reads no faster than this anyway.
     const std::int64_t waited = steady_milliseconds() - report_last_paint_ms;
-    if (waited >= report_paint_interval_ms) return paint_pending_report();
+    if (!run_in_progress || waited >= report_paint_interval_ms) return paint_pending_report();
     if (!report_paint_timer) {
         report_paint_timer = new QTimer(this);
         report_paint_timer->setSingleShot(true);
