@@ -151,8 +151,7 @@ void Plicora::run_particle_swarm() {
         msg << "Increasing Gaussian base point mesh to " << n
             << "  for accurate fitting. Please wait ..... ";
         report(msg.str());
-        shell->set_gdim(n);
-        current_gdim = n;
+        set_gdim(n);
         msg << "Done!";
         report(msg.str());
     }

@@ -126,6 +126,8 @@ public:
     void show_message(std::string text);
     void set_lmax(int L);
     void set_glmax(int gL);
+    // Gauss grid of all three surfaces; the resolution fields follow.
+    void set_gdim(int n);
     void apply_symmetry_masks();
     void apply_vfi_prior();
 
@@ -151,6 +153,13 @@ public:
     void fill_scalar_field_combos();
     void apply_scalar_field_selection();
     void refresh_parameter_fields();
+    // A text the program writes into a field, shown from its first
+    // character however narrow the field; a value in 'g' format, six digits.
+    static void write_field(QLineEdit* field, const QString& text);
+    static void write_field(QLineEdit* field, double value);
+    // "L max", "L max for scalar fields" and the grid field from the
+    // surfaces themselves.
+    void show_resolution_fields();
 
     // ---- shape files (shape_files.cpp) -------------------------------------
     void import_shp3(std::string path);

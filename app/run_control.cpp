@@ -68,8 +68,7 @@ int Plicora::prepare_nlopt_run(int L, std::string& message)
         grid_message << "Increasing Gaussian base point mesh to " << n
                      << "  for accurate fitting. Please wait ..... ";
         report(grid_message.str());
-        shell->set_gdim(n);
-        current_gdim = n;
+        set_gdim(n);
         grid_message << "Done!";
         report(grid_message.str());
     }

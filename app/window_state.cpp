@@ -86,6 +86,17 @@ void Plicora::replace_display_mesh(spherical_mesh*& mesh, int L)
     delete mesh;
     mesh = replacement;
     report_missing_neighbour_file(*mesh);
+    // Every change of a surface's degree replaces a display mesh (set_lmax,
+    // set_glmax, a session open), so the degree fields follow here,
+    // whatever path changed it.
+    show_resolution_fields();
+}
+
+void Plicora::set_gdim(int n)
+{
+    shell->set_gdim(n);
+    current_gdim = n;
+    show_resolution_fields();
 }
 
 void Plicora::set_lmax(int L)
