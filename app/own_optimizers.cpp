@@ -37,8 +37,9 @@ run_hooks window_run_hooks(Plicora& w) {
     return hooks;
 }
 
-// Both starts: precondition, truncation of both surfaces, the start report
-// with the shell's session block, the run on the run mesh, the end.
+// Both starts: precondition, the fitting degree and the tab's settings
+// (refused before anything changes), truncation of both surfaces, the start
+// report with the shell's session block, the run on the run mesh, the end.
 template <class settings>
 void start_own_optimizer(Plicora& w, const char* what, QLineEdit* fitting_degree_field,
                          const char* tab, void (Plicora::*driver)()) {
