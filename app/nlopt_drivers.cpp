@@ -11,6 +11,7 @@
 #include "optimization/nlopt_setup.h"
 #include "optimization/objectives.h"
 #include "optimization/parameter_vector.h"
+#include "optimization/run_report.h"
 #include "shell/shell_object.h"
 
 namespace {
@@ -66,6 +67,7 @@ int begin_fit(Plicora& w, bool constrained, double* V0)
 {
     w.energy_history.clear();
     w.evaluation_count = 0;
+    w.finite_energy_found = false;
     w.energy_history.push_back(w.shell->energy(0));
     if (V0) *V0 = w.shell->undeformed_surface->volume;
     const int n_rows = (w.lmax_fit + 1) * (w.lmax_fit + 1);
@@ -100,7 +102,10 @@ double shape_energy_objective(unsigned n, const double* x, double* /*grad*/, voi
     const double E = evaluate_shape_energy(*w.shell);
     const double value = finite_objective(E);
     w.energy_history.push_back(value);
-    if (value != E) w.report("Energy evaluation not finite");
+    if (value == E)
+        w.finite_energy_found = true;
+    else
+        w.report("Energy evaluation not finite");
     w.redraw_run_if_due();
     ++w.evaluation_count;
     return value;
@@ -118,7 +123,10 @@ double penalized_energy_objective(unsigned n, const double* x, double* /*grad*/,
     std::ostringstream s;
     s << "Vol. constraint: " << e.volume_penalty << "\tIntersection : " << e.intersection
       << "\tT: " << e.total_curvature << "\n";
-    if (!e.finite) s << "Energy evaluation not finite\n";
+    if (e.finite)
+        w.finite_energy_found = true;
+    else
+        s << "Energy evaluation not finite\n";
     w.report(s.str());
     w.redraw_run_if_due();
     ++w.evaluation_count;
@@ -150,17 +158,21 @@ void Plicora::optimize_and_finish(const char* method, nlopt_func objective, std:
                                   double best_value)
 {
     using clock = std::chrono::steady_clock;
+    const std::vector<double> start = x;
     const clock::time_point t0 = clock::now();
     const nlopt_result result = nlopt_optimize(optimizer, x.data(), &best_value);
     std::ostringstream s;
-    if (result < 0) {
+    if (!finite_energy_found) {
+        s << no_finite_energy_text(method);
+        x = start;  // the final call below writes them back
+    } else if (result < 0) {
         s << method << " stopped\n";
-        report(s.str());
-        report("NLopt: " + nlopt_reason(result));
     } else {
         s << method << " found minimum!" << best_value << "\n";
-        report(s.str());
     }
+    report(s.str());
+    // A run that ran into its limit reads differently from one that converged.
+    report("NLopt: " + nlopt_reason(result));
     const double seconds = std::chrono::duration<double>(clock::now() - t0).count();
     std::ostringstream t;
     t << "Time spent: " << seconds << " seconds\n";
@@ -173,10 +185,7 @@ void Plicora::optimize_and_finish(const char* method, nlopt_func objective, std:
 void Plicora::run_sbplx()
 {
     sbplx_settings settings;
-    settings.max_fun = ui.lineEdit_SBPLX_max_fun->text().toInt();
-    settings.gamma_inter = ui.lineEdit_SBPLX_gamma_inter->text().toDouble();
-    settings.dx = ui.lineEdit_SBPLX_dx->text().toDouble();
-    settings.gamma_v = ui.lineEdit_SBPLX_gamma_v->text().toDouble();
+    if (!read_settings(settings)) return;
     intersection_penalty_weight = settings.gamma_inter;
     volume_penalty_weight = settings.gamma_v;
     const int n_rows = begin_fit(*this, false, nullptr);
@@ -195,10 +204,7 @@ void Plicora::run_sbplx()
 void Plicora::run_cobyla()
 {
     cobyla_settings settings;
-    settings.max_fun = ui.lineEdit_COBYLA_max_fun->text().toInt();
-    settings.xtol = ui.lineEdit_COBYLA_xtol->text().toDouble();
-    settings.dx = ui.lineEdit_COBYLA_dx->text().toDouble();
-    settings.vtol = ui.lineEdit_COBYLA_vtol->text().toDouble();
+    if (!read_settings(settings)) return;
     double V0 = 0.0;
     const int n_rows = begin_fit(*this, true, &V0);
     std::vector<double> x0;
@@ -215,11 +221,7 @@ void Plicora::run_cobyla()
 void Plicora::run_isres()
 {
     isres_settings settings;
-    settings.max_fun = ui.lineEdit_ISRES_max_fun->text().toInt();
-    settings.population = ui.lineEdit_ISRES_pop->text().toInt();
-    settings.vtol = ui.lineEdit_ISRES_vtol->text().toDouble();
-    settings.lower = ui.lineEdit_ISRES_lb->text().toDouble();
-    settings.upper = ui.lineEdit_ISRES_ub->text().toDouble();
+    if (!read_settings(settings)) return;
     double V0 = 0.0;
     const int n_rows = begin_fit(*this, true, &V0);
     std::vector<double> x0, lower, upper;

@@ -17,9 +17,6 @@
 
 namespace {
 
-int read_int(const QLineEdit* edit) { return edit->text().toInt(); }
-double read_double(const QLineEdit* edit) { return edit->text().toDouble(); }
-
 int surface_degree(const sh_surface& s) { return s.basis->L_max; }
 
 // The settings lines both runs report after their banner.
@@ -40,8 +37,10 @@ run_hooks window_run_hooks(Plicora& w) {
     return hooks;
 }
 
-// Both starts: precondition, truncation of both surfaces, the start report
-// with the shell's session block, the run on the run mesh, the end.
+// Both starts: precondition, the fitting degree and the tab's settings
+// (refused before anything changes), truncation of both surfaces, the start
+// report with the shell's session block, the run on the run mesh, the end.
+template <class settings>
 void start_own_optimizer(Plicora& w, const char* what, QLineEdit* fitting_degree_field,
                          const char* tab, void (Plicora::*driver)()) {
     if (w.refuse_during_run(what)) return;
@@ -52,7 +51,9 @@ void start_own_optimizer(Plicora& w, const char* what, QLineEdit* fitting_degree
         return;
     }
     const int L = w.read_fitting_degree(fitting_degree_field, tab);
-    if (L < 0) return;
+    settings s;
+    const bool settings_taken = w.read_settings(s);
+    if (L < 0 || !settings_taken) return;
     w.run_in_progress = true;
 
     w.lmax_fit = L;
@@ -92,11 +93,7 @@ void Plicora::propose_monte_carlo_move(int& column, int& row, double& old_value)
 void Plicora::run_metropolis_monte_carlo() {
     monte_carlo_settings s;
     s.lmax_fit = read_fitting_degree(ui.lineEdit_MMC_Lmax_fit, "MMC");
-    if (s.lmax_fit < 0) return;
-    s.iterations = read_int(ui.lineEdit_MMC_maxiter);
-    s.sigma = read_double(ui.lineEdit_MMC_sigma);
-    s.tolcon = read_double(ui.lineEdit_MMC_TolCon);
-    s.temperature = read_double(ui.lineEdit_MMC_T);
+    if (!read_settings(s) || s.lmax_fit < 0) return;
     lmax_fit = s.lmax_fit;
 
     // Moves address the rows of the fitting degree, so the surfaces must hold them.
@@ -124,15 +121,7 @@ void Plicora::run_particle_swarm() {
     msg << "---------STARTING PARTICLE SWARM OPTIMIZATION-----------" << "\n";
     particle_swarm_settings s;
     s.lmax_fit = read_fitting_degree(ui.lineEdit_PSO_Lmax_fit, "PSO");
-    if (s.lmax_fit < 0) return;
-    s.iterations = read_int(ui.lineEdit_PSO_maxiter);
-    s.sigma = read_double(ui.lineEdit_PSO_sigma);
-    s.tolcon = read_double(ui.lineEdit_PSO_TolCon);
-    s.population = read_int(ui.lineEdit_PSO_pop_size);
-    s.max_velocity = read_double(ui.lineEdit_PSO_max_velocity);
-    s.c1 = read_double(ui.lineEdit_PSO_c1);
-    s.c2 = read_double(ui.lineEdit_PSO_c2);
-    s.w = read_double(ui.lineEdit_PSO_w);
+    if (!read_settings(s) || s.lmax_fit < 0) return;
     lmax_fit = s.lmax_fit;
     const run_hooks hooks = window_run_hooks(*this);
     sh_surface& working = *shell->midplane_surface;
@@ -151,8 +140,7 @@ void Plicora::run_particle_swarm() {
         msg << "Increasing Gaussian base point mesh to " << n
             << "  for accurate fitting. Please wait ..... ";
         report(msg.str());
-        shell->set_gdim(n);
-        current_gdim = n;
+        set_gdim(n);
         msg << "Done!";
         report(msg.str());
     }
@@ -167,11 +155,11 @@ void Plicora::run_particle_swarm() {
 }
 
 void Plicora::on_pushButton_start_clicked() {
-    start_own_optimizer(*this, "MMC start", ui.lineEdit_MMC_Lmax_fit, "MMC",
-                        &Plicora::run_metropolis_monte_carlo);
+    start_own_optimizer<monte_carlo_settings>(*this, "MMC start", ui.lineEdit_MMC_Lmax_fit, "MMC",
+                                              &Plicora::run_metropolis_monte_carlo);
 }
 
 void Plicora::on_pushButton_start_PSO_clicked() {
-    start_own_optimizer(*this, "PSO start", ui.lineEdit_PSO_Lmax_fit, "PSO",
-                        &Plicora::run_particle_swarm);
+    start_own_optimizer<particle_swarm_settings>(*this, "PSO start", ui.lineEdit_PSO_Lmax_fit,
+                                                 "PSO", &Plicora::run_particle_swarm);
 }

@@ -15,6 +15,8 @@ bool parameter_accepted(parameter_rule rule, double value)
     case parameter_rule::degree: return value >= 1 && value <= max_sh_degree;
     case parameter_rule::grid: return value >= 2 && value <= max_grid_dimension;
     case parameter_rule::at_least_one: return value >= 1;
+    case parameter_rule::whole_number: return true;
+    case parameter_rule::at_least_zero: return value >= 0;
     }
     return false;
 }
@@ -31,6 +33,8 @@ std::string accepted_values_text(parameter_rule rule)
     case parameter_rule::grid:
         return "a whole number from 2 to " + std::to_string(max_grid_dimension);
     case parameter_rule::at_least_one: return "a whole number of at least 1";
+    case parameter_rule::whole_number: return "a whole number";
+    case parameter_rule::at_least_zero: return "a whole number of at least 0";
     }
     return "";
 }

@@ -14,6 +14,9 @@ enum class parameter_rule {
     degree,         // whole number, 1 .. the degree cap
     grid,           // whole number, 2 .. the grid cap
     at_least_one,   // whole number >= 1
+    // Optimizer settings, read at each Start.
+    whole_number,   // any whole number
+    at_least_zero,  // whole number >= 0 (an evaluation limit; 0: none)
 };
 
 bool parameter_accepted(parameter_rule rule, double value);

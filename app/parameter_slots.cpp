@@ -20,7 +20,7 @@ void refuse(Plicora& window, QLineEdit* field, const char* name, const std::stri
             double model_value)
 {
     window.report(refusal_text(name, field->text().toStdString(), reason));
-    field->setText(QString::number(model_value, 'g', 6));
+    Plicora::write_field(field, model_value);
 }
 
 bool take_number(Plicora& window, QLineEdit* field, const char* name, parameter_rule rule,
@@ -195,7 +195,27 @@ void Plicora::refresh_parameter_fields()
         {ui.lineEdit_stiff_fac_2, shell->get_fold2_stiffness_factor()},
         {ui.lineEdit_active_region_curvature_2, shell->get_fold2_target_curvature()},
     };
-    for (const auto& f : fields) f.first->setText(QString::number(f.second, 'g', 6));
+    for (const auto& f : fields) write_field(f.first, f.second);
+}
+
+void Plicora::write_field(QLineEdit* field, const QString& text)
+{
+    field->setText(text);
+    // setText leaves the cursor at the end, and a narrow field scrolls to
+    // it: "0.499999" would read "99999".
+    field->setCursorPosition(0);
+}
+
+void Plicora::write_field(QLineEdit* field, double value)
+{
+    write_field(field, QString::number(value, 'g', 6));
+}
+
+void Plicora::show_resolution_fields()
+{
+    write_field(ui.lineEdit_Lmax, shell->midplane_surface->basis->L_max);
+    write_field(ui.lineEdit_gLmax, shell->expression_field_surface->basis->L_max);
+    write_field(ui.lineEdit_gdim, shell->midplane_surface->basis->gdim);
 }
 
 // ---- check boxes ------------------------------------------------------------------
@@ -363,7 +383,7 @@ void Plicora::on_lineEdit_gamma3_2_editingFinished()
 void Plicora::on_lineEdit_Lmax_editingFinished()
 {
     if (refuse_during_run("L max change")) {
-        ui.lineEdit_Lmax->setText(QString::number(current_lmax));
+        write_field(ui.lineEdit_Lmax, current_lmax);
         return;
     }
     int n;
@@ -380,7 +400,7 @@ void Plicora::on_lineEdit_Lmax_editingFinished()
 void Plicora::on_lineEdit_gLmax_editingFinished()
 {
     if (refuse_during_run("L max for scalar fields change")) {
-        ui.lineEdit_gLmax->setText(QString::number(current_glmax));
+        write_field(ui.lineEdit_gLmax, current_glmax);
         return;
     }
     int n;
@@ -406,7 +426,7 @@ void Plicora::on_lineEdit_gLmax_editingFinished()
 void Plicora::on_lineEdit_gdim_editingFinished()
 {
     if (refuse_during_run("grid change")) {
-        ui.lineEdit_gdim->setText(QString::number(current_gdim));
+        write_field(ui.lineEdit_gdim, current_gdim);
         return;
     }
     int n;
@@ -424,8 +444,7 @@ void Plicora::on_lineEdit_gdim_editingFinished()
     std::ostringstream s;
     s << "Setting Gaussian base point mesh to " << n << "  ..... ";
     report(s.str());
-    shell->set_gdim(n);
-    current_gdim = n;
+    set_gdim(n);
     s << "Done!";
     report(s.str());
 }

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "app/parameter_limits.h"
 #include "optimization/shape_intersection.h"
 #include "ui_plicora.h"
 
@@ -49,6 +50,11 @@ class vtkScalarBarActor;
 class shell_object;
 class sh_surface;
 class spherical_mesh;
+struct sbplx_settings;
+struct cobyla_settings;
+struct isres_settings;
+struct monte_carlo_settings;
+struct particle_swarm_settings;
 using mesh_point = std::array<double, 3>;  // as in geometry/spherical_mesh.h
 
 class Plicora : public QMainWindow {
@@ -126,6 +132,8 @@ public:
     void show_message(std::string text);
     void set_lmax(int L);
     void set_glmax(int gL);
+    // Gauss grid of all three surfaces; the resolution fields follow.
+    void set_gdim(int n);
     void apply_symmetry_masks();
     void apply_vfi_prior();
 
@@ -151,6 +159,13 @@ public:
     void fill_scalar_field_combos();
     void apply_scalar_field_selection();
     void refresh_parameter_fields();
+    // A text the program writes into a field, shown from its first
+    // character however narrow the field; a value in 'g' format, six digits.
+    static void write_field(QLineEdit* field, const QString& text);
+    static void write_field(QLineEdit* field, double value);
+    // "L max", "L max for scalar fields" and the grid field from the
+    // surfaces themselves.
+    void show_resolution_fields();
 
     // ---- shape files (shape_files.cpp) -------------------------------------
     void import_shp3(std::string path);
@@ -312,20 +327,48 @@ public:
     int start_on_run_mesh(std::string& message);
     // Ends a start slot: mesh restored, run flag cleared, quit if asked.
     void finish_run(int own_mesh_id);
-    // Runs the optimizer set up in `optimizer` from x (left at the result),
-    // reports the outcome and the time, evaluates objective once more at the
-    // result and destroys the optimizer.
+    // One number of an optimizer tab: its field, the caption a refusal
+    // names, the rule, and the whole or real value it goes into.
+    struct setting_field {
+        setting_field(QLineEdit* f, const char* n, parameter_rule r, int& v)
+            : field(f), name(n), rule(r), whole(&v) {}
+        setting_field(QLineEdit* f, const char* n, parameter_rule r, double& v)
+            : field(f), name(n), rule(r), real(&v) {}
+        QLineEdit* field;
+        const char* name;
+        parameter_rule rule;
+        int* whole = nullptr;
+        double* real = nullptr;
+    };
+    // Reads every field through its rule and reports each refused text in
+    // the refusal form; true when all were taken.  A Start reads its tab's
+    // settings before anything changes, so a typing slip runs nothing.
+    bool read_settings(std::initializer_list<setting_field> fields);
+    // One tab's settings, fitting degree aside (read_fitting_degree).
+    bool read_settings(sbplx_settings& s);
+    bool read_settings(cobyla_settings& s);
+    bool read_settings(isres_settings& s);
+    bool read_settings(monte_carlo_settings& s);
+    bool read_settings(particle_swarm_settings& s);
+    // Runs the optimizer set up in `optimizer` from x (left at the result,
+    // or at the start when no evaluation was finite), reports the outcome,
+    // NLopt's reason and the time, evaluates objective once more at x and
+    // destroys the optimizer.
     void optimize_and_finish(const char* method, nlopt_func objective, std::vector<double>& x,
                              double best_value);
+    // Set by the objectives once an evaluation of the NLopt run in progress
+    // gave a finite value.
+    bool finite_energy_found = false;
     // Boxes and orders the intersection test keeps between calls (the
     // constraint surface's for as long as it stays the same).
     intersection_workspace intersection_work;
 
     // ---- report pane painting (window_state.cpp) ---------------------------
-    // Reports wait in report_pending and go into the pane, in order, with
-    // one scroll to the end and one paint, at most once per
-    // report_paint_interval_ms; the timer puts in the last ones of a burst.
-    // Whatever reads the pane calls paint_pending_report first.
+    // Outside a run every report is in the pane before report returns.
+    // During a run reports wait in report_pending and go into the pane, in
+    // order, with one scroll to the end and one paint, at most once per
+    // report_paint_interval_ms; the timer puts in the last ones of a burst,
+    // and the run's end puts in the rest.
     static constexpr int report_paint_interval_ms = 33;
     void paint_pending_report();
     QTimer* report_paint_timer = nullptr;

@@ -8,6 +8,9 @@
 #include "app/parameter_limits.h"
 #include "geometry/resolution_limits.h"
 #include "geometry/sh_surface.h"
+#include "optimization/monte_carlo.h"
+#include "optimization/nlopt_setup.h"
+#include "optimization/particle_swarm.h"
 #include "optimization/run_report.h"
 #include "shell/shell_object.h"
 
@@ -52,6 +55,81 @@ int Plicora::read_fitting_degree(QLineEdit* field, const char* tab)
     return -1;
 }
 
+bool Plicora::read_settings(std::initializer_list<setting_field> fields)
+{
+    bool all_taken = true;
+    for (const setting_field& f : fields) {
+        const QString typed = f.field->text();
+        bool converted = false;
+        const double value = f.whole ? typed.toInt(&converted, 10) : typed.toDouble(&converted);
+        if (converted && parameter_accepted(f.rule, value)) {
+            if (f.whole)
+                *f.whole = static_cast<int>(value);
+            else
+                *f.real = value;
+            continue;
+        }
+        report(refusal_text(f.name, typed.toStdString(), rule_reason(f.rule)));
+        all_taken = false;
+    }
+    return all_taken;
+}
+
+// The captions of the tabs name the fields; an evaluation limit of 0 is
+// NLopt's "no limit".
+bool Plicora::read_settings(sbplx_settings& s)
+{
+    using r = parameter_rule;
+    return read_settings({{ui.lineEdit_SBPLX_max_fun, "Max. fun evals", r::at_least_zero, s.max_fun},
+                          {ui.lineEdit_SBPLX_gamma_inter, "Inter. pen.", r::any_number, s.gamma_inter},
+                          {ui.lineEdit_SBPLX_dx, "Init dx", r::any_number, s.dx},
+                          {ui.lineEdit_SBPLX_gamma_v, "Vol. pen.", r::any_number, s.gamma_v}});
+}
+
+bool Plicora::read_settings(cobyla_settings& s)
+{
+    using r = parameter_rule;
+    return read_settings({{ui.lineEdit_COBYLA_max_fun, "Max. fun evals", r::at_least_zero, s.max_fun},
+                          {ui.lineEdit_COBYLA_xtol, "Xtol", r::any_number, s.xtol},
+                          {ui.lineEdit_COBYLA_dx, "Init dx", r::any_number, s.dx},
+                          {ui.lineEdit_COBYLA_vtol, "Vol. tol.", r::any_number, s.vtol}});
+}
+
+// A population of 0 is NLopt's default size.
+bool Plicora::read_settings(isres_settings& s)
+{
+    using r = parameter_rule;
+    return read_settings({{ui.lineEdit_ISRES_max_fun, "Max. fun evals", r::at_least_zero, s.max_fun},
+                          {ui.lineEdit_ISRES_pop, "Init. population", r::at_least_zero, s.population},
+                          {ui.lineEdit_ISRES_vtol, "Vol. tol.", r::any_number, s.vtol},
+                          {ui.lineEdit_ISRES_lb, "low bd.", r::any_number, s.lower},
+                          {ui.lineEdit_ISRES_ub, "up bd.", r::any_number, s.upper}});
+}
+
+// An iteration count of 0 or less runs no iteration.
+bool Plicora::read_settings(monte_carlo_settings& s)
+{
+    using r = parameter_rule;
+    return read_settings({{ui.lineEdit_MMC_maxiter, "Max. no. of iterations", r::whole_number, s.iterations},
+                          {ui.lineEdit_MMC_sigma, "sigma", r::any_number, s.sigma},
+                          {ui.lineEdit_MMC_TolCon, "Vol. constraint penalty", r::any_number, s.tolcon},
+                          {ui.lineEdit_MMC_T, "T", r::any_number, s.temperature}});
+}
+
+// A swarm needs one particle at least.
+bool Plicora::read_settings(particle_swarm_settings& s)
+{
+    using r = parameter_rule;
+    return read_settings({{ui.lineEdit_PSO_maxiter, "Max. no. of iterations", r::whole_number, s.iterations},
+                          {ui.lineEdit_PSO_sigma, "sigma", r::any_number, s.sigma},
+                          {ui.lineEdit_PSO_TolCon, "Vol. constraint penalty", r::any_number, s.tolcon},
+                          {ui.lineEdit_PSO_pop_size, "Population size", r::at_least_one, s.population},
+                          {ui.lineEdit_PSO_max_velocity, "Max. velocity", r::any_number, s.max_velocity},
+                          {ui.lineEdit_PSO_c1, "cognition", r::any_number, s.c1},
+                          {ui.lineEdit_PSO_c2, "social", r::any_number, s.c2},
+                          {ui.lineEdit_PSO_w, "Inertia weight", r::any_number, s.w}});
+}
+
 int Plicora::prepare_nlopt_run(int L, std::string& message)
 {
     stop_requested = false;
@@ -68,8 +146,7 @@ int Plicora::prepare_nlopt_run(int L, std::string& message)
         grid_message << "Increasing Gaussian base point mesh to " << n
                      << "  for accurate fitting. Please wait ..... ";
         report(grid_message.str());
-        shell->set_gdim(n);
-        current_gdim = n;
+        set_gdim(n);
         grid_message << "Done!";
         report(grid_message.str());
     }
@@ -93,6 +170,8 @@ int Plicora::start_on_run_mesh(std::string& message)
 
 void Plicora::finish_run(int own_mesh_id)
 {
+    // The run's last reports are in the pane when its slot returns.
+    paint_pending_report();
     if (stop_requested) report("Optimization stopped at user's request");
     shell->midplane_surface->set_mesh(own_mesh_id);
     if (quit_after_run) {
@@ -134,7 +213,9 @@ void Plicora::on_pushButton_start_COBYLA_clicked()
     std::string message =
         banner_and_parameters("--------- STARTING COBYLA OPTIMIZATION --------------", *shell);
     const int L = read_fitting_degree(ui.lineEdit_COBYLA_Lmax_fit, "COBYLA");
-    if (L < 0) return;
+    cobyla_settings settings;
+    const bool settings_taken = read_settings(settings);
+    if (L < 0 || !settings_taken) return;
     run_in_progress = true;
     const int own_mesh_id = prepare_nlopt_run(L, message);
     run_cobyla();
@@ -151,7 +232,9 @@ void Plicora::on_pushButton_start_SBPLX_clicked()
         "--------- STARTING SUBPLEX FITTING PROCEDURE --------------", *shell);
     if (!fold_scalar_field_chosen(*shell)) return;
     const int L = read_fitting_degree(ui.lineEdit_SBPLX_Lmax_fit, "SBPLX");
-    if (L < 0) return;
+    sbplx_settings settings;
+    const bool settings_taken = read_settings(settings);
+    if (L < 0 || !settings_taken) return;
     run_in_progress = true;
     const int own_mesh_id = prepare_nlopt_run(L, message);
     run_sbplx();
@@ -173,7 +256,9 @@ void Plicora::on_pushButton_start_ISRES_clicked()
         return;
     }
     const int L = read_fitting_degree(ui.lineEdit_ISRES_Lmax_fit, "ISRES");
-    if (L < 0) return;
+    isres_settings settings;
+    const bool settings_taken = read_settings(settings);
+    if (L < 0 || !settings_taken) return;
     run_in_progress = true;
     lmax_fit = L;
     shell->midplane_surface->truncate_degree(L);

@@ -123,9 +123,9 @@ void Plicora::open_session(const std::string& path) {
     }
     for (int k = 0; k < tab_setting_count; ++k) {
         const double v = s.tab_values[k];
-        findChild<QLineEdit*>(tab_settings[k].line_edit)
-            ->setText(tab_settings[k].whole_number ? QString::number(static_cast<int>(v), 10)
-                                                   : QString::number(v, 'g', 6));
+        write_field(findChild<QLineEdit*>(tab_settings[k].line_edit),
+                    tab_settings[k].whole_number ? QString::number(static_cast<int>(v), 10)
+                                                 : QString::number(v, 'g', 6));
     }
 
     progress_step(progress, 80, "Importing shell object 2 of 2. Please wait .....", 81);
@@ -167,7 +167,7 @@ void Plicora::open_session(const std::string& path) {
     ui.checkBox_inner->setChecked(intersection_test_inner);
     ui.checkBox_outer->setChecked(intersection_test_outer);
     ui.checkBox_HiRes->setChecked(show_hi_resolution);
-    ui.lineEdit_opt_plot_frequency->setText(QString::number(fitting_plot_step, 10));
+    write_field(ui.lineEdit_opt_plot_frequency, QString::number(fitting_plot_step, 10));
     ui.tabWidget->setCurrentIndex(s.optimizer_tab);
     on_checkBox_C_o_model_stateChanged(ui.checkBox_C_o_model->checkState());
     on_checkBox_symmetry_stateChanged(ui.checkBox_symmetry->checkState());

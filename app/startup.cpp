@@ -48,6 +48,9 @@ Plicora::Plicora(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
     progress.setWindowModality(Qt::WindowModal);
 
     ui.setupUi(this);
+    // The form's defaults shown from their first character, as every value
+    // the program writes later.
+    for (QLineEdit* field : findChildren<QLineEdit*>()) field->setCursorPosition(0);
     srand(time(0));
 
     const edition_constants& edition = *window_edition;

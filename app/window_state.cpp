@@ -32,10 +32,11 @@ void Plicora::report(std::string text)
     paragraph.replace(QLatin1Char('\n'), QChar::LineSeparator);
     report_pending.push_back(std::move(paragraph));
 
-    // Laying out and painting each paragraph would cost a run more than its
+    // Outside a run the text is in the pane when report returns.  During a
+    // run, laying out and painting each paragraph would cost more than its
     // evaluations; a person reads no faster than this anyway.
     const std::int64_t waited = steady_milliseconds() - report_last_paint_ms;
-    if (waited >= report_paint_interval_ms) return paint_pending_report();
+    if (!run_in_progress || waited >= report_paint_interval_ms) return paint_pending_report();
     if (!report_paint_timer) {
         report_paint_timer = new QTimer(this);
         report_paint_timer->setSingleShot(true);
@@ -85,6 +86,17 @@ void Plicora::replace_display_mesh(spherical_mesh*& mesh, int L)
     delete mesh;
     mesh = replacement;
     report_missing_neighbour_file(*mesh);
+    // Every change of a surface's degree replaces a display mesh (set_lmax,
+    // set_glmax, a session open), so the degree fields follow here,
+    // whatever path changed it.
+    show_resolution_fields();
+}
+
+void Plicora::set_gdim(int n)
+{
+    shell->set_gdim(n);
+    current_gdim = n;
+    show_resolution_fields();
 }
 
 void Plicora::set_lmax(int L)

@@ -27,6 +27,7 @@ Plicora* g_window = nullptr;
 // is made here, in the loop, where the timer would make it.
 void BM_report_paragraph(benchmark::State& state) {
     g_window->on_pushButton_clear_clicked();
+    g_window->run_in_progress = true;  // outside a run every report paints
     for (int i = 0; i < state.range(0); ++i)
         g_window->report("Vol. constraint: 0.0123\tIntersection : 0\tT: 1.00001\n");
     g_window->paint_pending_report();
@@ -35,6 +36,7 @@ void BM_report_paragraph(benchmark::State& state) {
         g_window->report("Vol. constraint: 0.0123\tIntersection : 0\tT: 1.00001\n");
         if (++written % Plicora::report_paint_interval_ms == 0) g_window->paint_pending_report();
     }
+    g_window->run_in_progress = false;
 }
 // A fixed count: a free count grows the pane by millions of paragraphs
 // between two paints, which measures the layout of a pane nobody has.

@@ -6,6 +6,7 @@
 
 #include "geometry/numeric_toolbox.h"
 #include "geometry/sh_surface.h"
+#include "optimization/run_report.h"
 #include "shell/shell_object.h"
 
 Eigen::MatrixXd& coefficient_column(sh_surface& s, int column) {
@@ -69,6 +70,7 @@ monte_carlo_result run_monte_carlo_walk(shell_object& shell, const monte_carlo_s
 
     const double inverse_T = 1.0 / settings.temperature;
     double E_cur = shell.energy(1);
+    result.finite_energy_found = std::isfinite(E_cur);
     const double V0 = shell.undeformed_surface->volume;
     monte_carlo_statistics& stats = result.statistics;
     *hooks.stop_requested = false;
@@ -92,6 +94,9 @@ monte_carlo_result run_monte_carlo_walk(shell_object& shell, const monte_carlo_s
         } else {
             const double E = penalised_energy(shell, settings.tolcon, V0);
             ++stats.evaluations;
+            // A non-finite move is always undone, so without a finite one
+            // the walk stays at the start.
+            if (std::isfinite(E)) result.finite_energy_found = true;
             switch (metropolis_test(E, E_cur, inverse_T)) {
             case metropolis_verdict::reject:
                 undo_coefficient_move(working, move);
@@ -116,5 +121,6 @@ monte_carlo_result run_monte_carlo_walk(shell_object& shell, const monte_carlo_s
             << "\t" << stats.intersecting + stats.rejected << "\t" << stats.evaluations;
         hooks.report(msg.str());
     }
+    if (!result.finite_energy_found) hooks.report(no_finite_energy_text("MMC"));
     return result;
 }

@@ -64,13 +64,16 @@ double penalised_energy(shell_object& shell, double tolcon, double V0);
 
 struct monte_carlo_result {
     int start_intersection = 0;  // the walk ran only when 0
+    // The starting energy or an evaluated move's was finite.
+    bool finite_energy_found = false;
     monte_carlo_statistics statistics;
     std::vector<double> history;  // starting energy, then every accepted one
 };
 
 // The walk from the starting intersection test to the last iteration.  The
 // offset point sets must belong to the starting shape; step holds one width
-// per coefficient row.  Leaves the walk's current state in the working surface.
+// per coefficient row.  Leaves the walk's current state in the working
+// surface; when no energy was finite that is the start, and the end says so.
 monte_carlo_result run_monte_carlo_walk(shell_object& shell, const monte_carlo_settings& settings,
                                         const std::vector<double>& step, const run_hooks& hooks);
 

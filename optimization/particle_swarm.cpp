@@ -1,11 +1,13 @@
 #include "optimization/particle_swarm.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "geometry/numeric_toolbox.h"
 #include "geometry/sh_surface.h"
 #include "optimization/monte_carlo.h"
+#include "optimization/run_report.h"
 #include "shell/shell_object.h"
 
 namespace {
@@ -159,6 +161,7 @@ particle_swarm_result run_swarm(shell_object& shell, const particle_swarm_settin
     else if (!start_found)
         result.end = swarm_end::no_start_found;
     else {
+        bool evaluated = false, finite_found = false;
         hooks.show_shape();
         for (int m = 0; m < settings.iterations && !stop; ++m) {
             {
@@ -172,6 +175,8 @@ particle_swarm_result run_swarm(shell_object& shell, const particle_swarm_settin
                 install_columns(working, state.block[0].position, state.block[1].position,
                                 state.block[2].position, j);
                 const double E = penalised_energy(shell, settings.tolcon, V0);
+                evaluated = true;
+                if (std::isfinite(E)) finite_found = true;
                 {
                     std::ostringstream msg;
                     msg << "Current energy: " << E << "\tCurrent best:  " << state.global_best_energy;
@@ -198,7 +203,12 @@ particle_swarm_result run_swarm(shell_object& shell, const particle_swarm_settin
                 move_particle(state, j, settings);
             }
         }
-        result.end = state.history.empty() ? swarm_end::no_best_recorded : swarm_end::best_installed;
+        if (!state.history.empty())
+            result.end = swarm_end::best_installed;
+        else if (evaluated && !finite_found)
+            result.end = swarm_end::no_finite_energy;
+        else
+            result.end = swarm_end::no_best_recorded;
     }
 
     if (result.end == swarm_end::best_installed) {
@@ -206,7 +216,9 @@ particle_swarm_result run_swarm(shell_object& shell, const particle_swarm_settin
         install_columns(working, state.block[0].best_position, state.block[1].best_position,
                         state.block[2].best_position, state.best_index);
     } else {
-        hooks.report("Terminating particle swarm optimization -- keeping the starting configuration\n");
+        hooks.report(result.end == swarm_end::no_finite_energy
+                         ? no_finite_energy_text("PSO")
+                         : "Terminating particle swarm optimization -- keeping the starting configuration\n");
         keep_start_shape(working, start);
     }
     hooks.show_shape();

@@ -57,6 +57,7 @@ enum class swarm_end {
     stopped_in_start,     // stop during the initialisation: start shape kept
     no_start_found,       // no intersection-free start for a particle: start shape kept
     no_best_recorded,     // no particle recorded a best: start shape kept
+    no_finite_energy,     // no evaluated position had a finite energy: start shape kept
     refused               // population below 1 or too large: nothing changed
 };
 

@@ -16,3 +16,8 @@ void write_status_block(std::ostream& os, const shell_object& shell, double E0,
        << "\nTotal energy:\n"
        << E0 << "\n";
 }
+
+std::string no_finite_energy_text(const std::string& method) {
+    return method + " stopped\nNo evaluation gave a finite energy; the working shape keeps its "
+                    "start coefficients.\n";
+}

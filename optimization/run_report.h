@@ -4,6 +4,7 @@
 // Texts the optimizer runs write, built without the window.
 
 #include <ostream>
+#include <string>
 
 class shell_object;
 
@@ -12,5 +13,10 @@ class shell_object;
 // input_as_reference adds the line of the Monte Carlo and swarm starts.
 void write_status_block(std::ostream& os, const shell_object& shell, double E0,
                         bool input_as_reference);
+
+// The end of a run in which no evaluation gave a finite energy: the
+// stand-in for such values is no minimum, so the run says it stopped, and
+// why, and the working shape keeps its start coefficients.
+std::string no_finite_energy_text(const std::string& method);
 
 #endif

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTextBrowser>
@@ -129,7 +130,10 @@ TEST_F(FittingRun, SbplxLowersTheEnergyAndLeavesTheResult)
     EXPECT_EQ(occurrences(text, "Increasing Gaussian base point mesh to "), 0);  // already at 30
     EXPECT_NE(text.find("Number of fitting parameters: 243 of possible 243\n"), std::string::npos);
     EXPECT_EQ(occurrences(text, "Vol. constraint: "), 41);            // 40 by NLopt, the final call
-    EXPECT_NE(text.find("SBPLX found minimum!"), std::string::npos);  // the limit is a success
+    // A finite best reads as found, and the next line says the run ran into its limit.
+    const std::size_t found = text.find("SBPLX found minimum!");
+    ASSERT_NE(found, std::string::npos);
+    EXPECT_EQ(text.find("\n\nNLopt: MAXEVAL_REACHED\n", found), text.find('\n', found)) << text;
     EXPECT_NE(text.find("Time spent: "), std::string::npos);
     EXPECT_EQ(text.find("nan"), std::string::npos);
     EXPECT_EQ(text.find("Optimization stopped at user's request"), std::string::npos);
@@ -140,6 +144,125 @@ TEST_F(FittingRun, SbplxLowersTheEnergyAndLeavesTheResult)
     EXPECT_NE(shell.midplane_surface->xc, start_x);
     EXPECT_FALSE(w.run_in_progress);
     EXPECT_EQ(w.optimizer, nullptr);
+}
+
+// Moduli of 1e308 overflow, so every energy of the run is infinite: the
+// stand-in value is no minimum, and the working shape stays at the start.
+TEST_F(FittingRun, NoFiniteEnergyStopsAtTheStartShape)
+{
+    const double young = shell.get_young_modulus();
+    shell.set_young_modulus(1e308);
+    w.ui.lineEdit_SBPLX_max_fun->setText("10");
+    const sh_surface& working = *shell.midplane_surface;
+    const Eigen::MatrixXd x = working.xc.topRows(81), y = working.yc.topRows(81),
+                          z = working.zc.topRows(81);
+    start_sbplx();
+    shell.set_young_modulus(young);
+    const std::string text = report_text();
+    EXPECT_NE(text.find("SBPLX stopped\nNo evaluation gave a finite energy; the working shape "
+                        "keeps its start coefficients.\n\nNLopt: "),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("found minimum"), std::string::npos);
+    EXPECT_EQ(occurrences(text, "Energy evaluation not finite"), w.evaluation_count);
+    EXPECT_GT(w.evaluation_count, 1);
+    EXPECT_EQ(working.xc.topRows(81), x);
+    EXPECT_EQ(working.yc.topRows(81), y);
+    EXPECT_EQ(working.zc.topRows(81), z);
+}
+
+// An evaluation limit of 0 is NLopt's "no limit": only the stop ends the run.
+TEST_F(FittingRun, ZeroEvaluationsMeansNoLimit)
+{
+    w.ui.lineEdit_SBPLX_max_fun->setText("0");
+    at_pump stop(15, [this] { QTest::mouseClick(w.ui.pushButton_stop_SBPLX, Qt::LeftButton); });
+    start_sbplx();
+    EXPECT_EQ(w.evaluation_count, 16);  // 15, the stopping one, the final call
+    EXPECT_NE(report_text().find("NLopt: FORCED_STOP"), std::string::npos);
+}
+
+// A typing slip in any number a Start uses gives one refusal line, and
+// nothing runs: no banner, no evaluation, the model as it was.
+TEST_F(FittingRun, RefusedOptimizerEntriesRunNothing)
+{
+    // Every method's precondition holds: three Fold 1 boxes show an entry.
+    w.ui.comboBox_sf2->setCurrentIndex(1);
+    w.ui.comboBox_sf3->setCurrentIndex(2);
+    using slot = void (Plicora::*)();
+    const slot sbplx = &Plicora::on_pushButton_start_SBPLX_clicked,
+               cobyla = &Plicora::on_pushButton_start_COBYLA_clicked,
+               isres = &Plicora::on_pushButton_start_ISRES_clicked,
+               mmc = &Plicora::on_pushButton_start_clicked,
+               pso = &Plicora::on_pushButton_start_PSO_clicked;
+    const std::string whole0 = "enter a whole number of at least 0.";
+    const std::string number = "enter a number.";
+    struct entry {
+        slot start;
+        const char* field;
+        const char* typed;
+        std::string line;
+    };
+    const entry table[] = {
+        {sbplx, "lineEdit_SBPLX_max_fun", "abc", "Max. fun evals: \"abc\" refused; " + whole0},
+        {sbplx, "lineEdit_SBPLX_max_fun", "", "Max. fun evals: \"\" refused; " + whole0},
+        {sbplx, "lineEdit_SBPLX_max_fun", "1e400", "Max. fun evals: \"1e400\" refused; " + whole0},
+        {sbplx, "lineEdit_SBPLX_max_fun", "50O0", "Max. fun evals: \"50O0\" refused; " + whole0},
+        {sbplx, "lineEdit_SBPLX_max_fun", "-1", "Max. fun evals: \"-1\" refused; " + whole0},
+        {sbplx, "lineEdit_SBPLX_dx", "1e400", "Init dx: \"1e400\" refused; " + number},
+        {sbplx, "lineEdit_SBPLX_gamma_v", "", "Vol. pen.: \"\" refused; " + number},
+        {sbplx, "lineEdit_SBPLX_gamma_inter", "1e24x", "Inter. pen.: \"1e24x\" refused; " + number},
+        {cobyla, "lineEdit_COBYLA_max_fun", "-5", "Max. fun evals: \"-5\" refused; " + whole0},
+        {cobyla, "lineEdit_COBYLA_xtol", "nan", "Xtol: \"nan\" refused; " + number},
+        {cobyla, "lineEdit_COBYLA_dx", "inf", "Init dx: \"inf\" refused; " + number},
+        {cobyla, "lineEdit_COBYLA_vtol", "abc", "Vol. tol.: \"abc\" refused; " + number},
+        {isres, "lineEdit_ISRES_max_fun", "1e4", "Max. fun evals: \"1e4\" refused; " + whole0},
+        {isres, "lineEdit_ISRES_pop", "-1", "Init. population: \"-1\" refused; " + whole0},
+        {isres, "lineEdit_ISRES_vtol", "", "Vol. tol.: \"\" refused; " + number},
+        {isres, "lineEdit_ISRES_lb", "abc", "low bd.: \"abc\" refused; " + number},
+        {isres, "lineEdit_ISRES_ub", "1e400", "up bd.: \"1e400\" refused; " + number},
+        {mmc, "lineEdit_MMC_maxiter", "x", "Max. no. of iterations: \"x\" refused; enter a whole number."},
+        {mmc, "lineEdit_MMC_sigma", "", "sigma: \"\" refused; " + number},
+        {mmc, "lineEdit_MMC_TolCon", "1e400", "Vol. constraint penalty: \"1e400\" refused; " + number},
+        {mmc, "lineEdit_MMC_T", "abc", "T: \"abc\" refused; " + number},
+        {pso, "lineEdit_PSO_maxiter", "2.5", "Max. no. of iterations: \"2.5\" refused; enter a whole number."},
+        {pso, "lineEdit_PSO_sigma", "s", "sigma: \"s\" refused; " + number},
+        {pso, "lineEdit_PSO_TolCon", "", "Vol. constraint penalty: \"\" refused; " + number},
+        {pso, "lineEdit_PSO_pop_size", "0", "Population size: \"0\" refused; enter a whole number of at least 1."},
+        {pso, "lineEdit_PSO_max_velocity", "abc", "Max. velocity: \"abc\" refused; " + number},
+        {pso, "lineEdit_PSO_c1", "1e999", "cognition: \"1e999\" refused; " + number},
+        {pso, "lineEdit_PSO_c2", "", "social: \"\" refused; " + number},
+        {pso, "lineEdit_PSO_w", "w", "Inertia weight: \"w\" refused; " + number},
+    };
+    const sh_surface& working = *shell.midplane_surface;
+    for (const entry& e : table) {
+        QLineEdit* field = w.findChild<QLineEdit*>(e.field);
+        ASSERT_NE(field, nullptr) << e.field;
+        const QString kept = field->text();
+        field->setText(e.typed);
+        w.on_pushButton_clear_clicked();
+        const int evaluations = w.evaluation_count;
+        const std::vector<double> history = w.energy_history;
+        const Eigen::MatrixXd x = working.xc, y = working.yc, z = working.zc;
+        const Eigen::MatrixXd reference = shell.undeformed_surface->zc;
+        const int degree = working.basis->L_max, gdim = working.basis->gdim;
+        const int mesh = working.mesh->mesh_id;
+        testing::internal::CaptureStdout();
+        (w.*e.start)();
+        testing::internal::GetCapturedStdout();
+        field->setText(kept);
+        EXPECT_EQ(report_text(), e.line) << e.field;
+        EXPECT_EQ(w.evaluation_count, evaluations) << e.field;
+        EXPECT_EQ(w.energy_history, history) << e.field;
+        EXPECT_EQ(working.xc, x) << e.field;
+        EXPECT_EQ(working.yc, y) << e.field;
+        EXPECT_EQ(working.zc, z) << e.field;
+        EXPECT_EQ(shell.undeformed_surface->zc, reference) << e.field;
+        EXPECT_EQ(working.basis->L_max, degree) << e.field;
+        EXPECT_EQ(working.basis->gdim, gdim) << e.field;
+        EXPECT_EQ(working.mesh->mesh_id, mesh) << e.field;
+        EXPECT_FALSE(w.run_in_progress);
+    }
+    EXPECT_TRUE(g_message_boxes.isEmpty());
 }
 
 TEST_F(FittingRun, GridBelowTheFittingGridIsRaisedAndReportedTwice)

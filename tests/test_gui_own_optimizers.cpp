@@ -166,16 +166,15 @@ TEST_F(OwnOptimizerStart, SwarmRaisesTheGridInThreeParagraphs) {
     w.gdim_fit = fit;
 }
 
-TEST_F(OwnOptimizerStart, SwarmPopulationBelowOneIsRefused) {
+TEST_F(OwnOptimizerStart, SwarmPopulationBelowOneIsRefusedAtStart) {
     select_fold1_fields();
     w.ui.lineEdit_PSO_pop_size->setText("0");
     const Eigen::MatrixXd before = shell.midplane_surface->yc;
     w.on_pushButton_start_PSO_clicked();
-    const std::string text = report_text();
-    EXPECT_NE(text.find("below 1: particle swarm optimization not started."), std::string::npos);
-    EXPECT_EQ(text.find("Initializing particle number"), std::string::npos);
-    EXPECT_TRUE(shell.midplane_surface->yc.topRows(16) == before.topRows(16));
+    EXPECT_EQ(report_text(), "Population size: \"0\" refused; enter a whole number of at least 1.");
+    EXPECT_EQ(shell.midplane_surface->yc, before);
     EXPECT_EQ(shell.midplane_surface->mesh->mesh_id, 2);
+    EXPECT_FALSE(w.run_in_progress);
 }
 
 TEST_F(OwnOptimizerStart, FittingDegreeThatIsNoDegreeIsRefused) {

@@ -108,7 +108,9 @@ TEST_F(LiteWindow, ReportAppendsPlainParagraphsAndScrollsToTheEnd)
     const int before = report_entries();
     w.report("<b>not bold</b>");
     w.report("two\nlines\n");
-    ASSERT_EQ(report_entries(), before + 2);
+    // Outside a run both are in the pane as report returns, nothing waits.
+    EXPECT_TRUE(w.report_pending.empty());
+    ASSERT_EQ(doc->blockCount(), before + 2);
     const QTextBlock first = doc->findBlockByNumber(before);
     EXPECT_EQ(first.text(), "<b>not bold</b>");
     EXPECT_FALSE(first.begin().fragment().charFormat().font().bold());
@@ -120,18 +122,19 @@ TEST_F(LiteWindow, ReportAppendsPlainParagraphsAndScrollsToTheEnd)
     EXPECT_TRUE(doc->toPlainText().endsWith("two\nlines\n"));
 
     for (int i = 0; i < 60; ++i) w.report("line " + std::to_string(i));
-    w.paint_pending_report();
+    EXPECT_EQ(doc->lastBlock().text(), "line 59");
     QScrollBar* bar = w.ui.textBrowser_report->verticalScrollBar();
     EXPECT_GT(bar->maximum(), 0);
     EXPECT_EQ(bar->value(), bar->maximum());
 }
 
-// A burst of reports, as a run writes them: every paragraph arrives in
-// order, but the pane is painted only a few times, and the timer paints the
-// last ones without anyone asking.
+// A burst of reports during a run: every paragraph arrives in order, but
+// the pane is painted only a few times, and the timer paints the last ones
+// without anyone asking.
 TEST_F(LiteWindow, ReportBurstKeepsEveryParagraphAndPaintsTheLast)
 {
     Plicora& w = *window;
+    w.run_in_progress = true;
     struct paint_counter : QObject {
         int paints = 0;
         bool eventFilter(QObject*, QEvent* e) override
@@ -165,6 +168,7 @@ TEST_F(LiteWindow, ReportBurstKeepsEveryParagraphAndPaintsTheLast)
     w.on_pushButton_clear_clicked();
     QTest::qWait(2 * Plicora::report_paint_interval_ms);
     EXPECT_TRUE(doc->isEmpty());
+    w.run_in_progress = false;
     w.report("after the burst");  // the next tests count from a written pane
 }
 

@@ -290,6 +290,28 @@ TEST(MonteCarloWalk, NonFiniteEnergyIsUndoneAndRejected) {
     EXPECT_EQ(r.statistics.evaluations, 10);
     EXPECT_EQ(r.history.size(), 1u);
     EXPECT_TRUE(run_test::same_shape(*shell->midplane_surface, start));
+    // The starting energy was finite: no stop line.
+    EXPECT_TRUE(r.finite_energy_found);
+    EXPECT_EQ(rec.count_starting_with("MMC stopped"), 0);
+}
+
+// Moduli of 1e308 overflow, so the starting energy and every move's are
+// infinite: the end says so and the walk is back at the start.
+TEST(MonteCarloWalk, NoFiniteEnergyEndsStoppedAtTheStart) {
+    auto shell = run_shell();
+    shell->set_young_modulus(1e308);
+    const shell_test::shape start = shell_test::shape_of(*shell->midplane_surface);
+    recorder rec(*shell);
+    rec.hooks.shape_intersects = [] { return 0; };
+    const monte_carlo_result r =
+        run_monte_carlo_walk(*shell, walk_settings(5e3, 6), std::vector<double>(25, 1.0), rec.hooks);
+    ASSERT_FALSE(std::isfinite(r.history.at(0)));
+    EXPECT_FALSE(r.finite_energy_found);
+    EXPECT_EQ(r.statistics.rejected, 6);
+    EXPECT_EQ(r.statistics.accepted, 0);
+    EXPECT_EQ(rec.reports.back(), "MMC stopped\nNo evaluation gave a finite energy; the working "
+                                  "shape keeps its start coefficients.\n");
+    EXPECT_TRUE(run_test::same_shape(*shell->midplane_surface, start));
 }
 
 TEST(MonteCarloWalk, NoIterationLeavesTheStartingEnergyAlone) {

@@ -295,6 +295,21 @@ TEST(SwarmRun, IntersectingPositionsNeverBecomeBests) {
     EXPECT_EQ(o.end.xc, o.start.xc);
 }
 
+// Moduli of 1e308 overflow, so no position has a finite energy: the end
+// says so instead of keeping a start it did not choose.
+TEST(SwarmRun, NoFiniteEnergyEndsStoppedAtTheStart) {
+    const run_outcome o = run(run_settings(2, 2), 4, [](recorder&, shell_object& shell) {
+        shell.set_young_modulus(1e308);
+    });
+    EXPECT_EQ(o.result.end, swarm_end::no_finite_energy);
+    EXPECT_EQ(o.result.state.global_best_energy, 1e20);
+    EXPECT_EQ(o.reports.back(), "PSO stopped\nNo evaluation gave a finite energy; the working "
+                                "shape keeps its start coefficients.\n");
+    EXPECT_EQ(o.end.xc, o.start.xc);
+    EXPECT_EQ(o.end.yc, o.start.yc);
+    EXPECT_EQ(o.end.zc, o.start.zc);
+}
+
 TEST(SwarmRun, PopulationBelowOneOrBeyondMemoryIsRefused) {
     for (int P : {0, -3, 2000000000}) {
         bool pumped = false;
