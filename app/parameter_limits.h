@@ -27,4 +27,20 @@ std::string refusal_text(const std::string& field_name, const std::string& typed
 // The reason for a value the rule refuses: "enter " and the accepted values.
 std::string rule_reason(parameter_rule rule);
 
+// Values that pass their rule can still overflow the model: E = 1e308, a
+// stiffness factor of 1e307 or a thickness of 1e103 give infinite moduli.
+// The inputs of the moduli derivation, as the fields and a session set them.
+struct material_inputs {
+    double young_modulus;
+    double poisson_ratio;
+    double thickness;  // mean thickness, the thickness field's first coefficient
+    double fold1_stiffness_factor;
+    double fold2_stiffness_factor;
+};
+// True when every modulus derived from the inputs is finite, the fold
+// Young's moduli (factor times E) included.
+bool derived_moduli_finite(const material_inputs& inputs);
+// The reason a refusal gives for a value whose derived moduli are not finite.
+std::string derived_moduli_reason();
+
 #endif

@@ -70,14 +70,46 @@ enum class after_commit {
     both_folds_short,  // fresh fractions, both folds in the short form, draw
 };
 
+// The input of the moduli derivation that a field sets, if any.
+enum class material_field {
+    none,
+    young_modulus,
+    poisson_ratio,
+    thickness,
+    fold1_stiffness_factor,
+    fold2_stiffness_factor,
+};
+
+// Whether the moduli stay finite with the field's value in place of the shell's.
+bool moduli_stay_finite(const shell_object& shell, material_field which, double value)
+{
+    material_inputs in{shell.get_young_modulus(), shell.get_poisson_ratio(),
+                       shell.get_thickness(), shell.get_fold1_stiffness_factor(),
+                       shell.get_fold2_stiffness_factor()};
+    switch (which) {
+    case material_field::none: return true;
+    case material_field::young_modulus: in.young_modulus = value; break;
+    case material_field::poisson_ratio: in.poisson_ratio = value; break;
+    case material_field::thickness: in.thickness = value; break;
+    case material_field::fold1_stiffness_factor: in.fold1_stiffness_factor = value; break;
+    case material_field::fold2_stiffness_factor: in.fold2_stiffness_factor = value; break;
+    }
+    return derived_moduli_finite(in);
+}
+
 // One shell parameter from its field: refused, or stored and followed up.
 void commit_shell_value(Plicora& window, QLineEdit* field, const char* name,
                         parameter_rule rule, double (shell_object::*get)() const,
-                        void (shell_object::*set)(double), after_commit then)
+                        void (shell_object::*set)(double), after_commit then,
+                        material_field input = material_field::none)
 {
     shell_object& shell = *window.shell;
     double value;
     if (!take_number(window, field, name, rule, (shell.*get)(), value)) return;
+    if (!moduli_stay_finite(shell, input, value)) {
+        refuse(window, field, name, derived_moduli_reason(), (shell.*get)());
+        return;
+    }
     (shell.*set)(value);
     switch (then) {
     case after_commit::nothing: return;
@@ -250,21 +282,21 @@ void Plicora::on_lineEdit_young_editingFinished()
 {
     commit_shell_value(*this, ui.lineEdit_young, "Young's modulus", parameter_rule::positive,
                        &shell_object::get_young_modulus, &shell_object::set_young_modulus,
-                       after_commit::draw);
+                       after_commit::draw, material_field::young_modulus);
 }
 
 void Plicora::on_lineEdit_poisson_editingFinished()
 {
     commit_shell_value(*this, ui.lineEdit_poisson, "Poisson's ratio", parameter_rule::poisson_ratio,
                        &shell_object::get_poisson_ratio, &shell_object::set_poisson_ratio,
-                       after_commit::draw);
+                       after_commit::draw, material_field::poisson_ratio);
 }
 
 void Plicora::on_lineEdit_D_editingFinished()
 {
     commit_shell_value(*this, ui.lineEdit_D, "Shell thickness", parameter_rule::non_negative,
                        &shell_object::get_thickness, &shell_object::set_thickness,
-                       after_commit::constraint_surface_and_draw);
+                       after_commit::constraint_surface_and_draw, material_field::thickness);
 }
 
 void Plicora::on_lineEdit_VMscale_editingFinished()
@@ -278,14 +310,14 @@ void Plicora::on_lineEdit_stiff_fac_editingFinished()
 {
     commit_shell_value(*this, ui.lineEdit_stiff_fac, "Fold 1 stiffness factor", parameter_rule::any_number,
                        &shell_object::get_fold1_stiffness_factor, &shell_object::set_fold1_stiffness_factor,
-                       after_commit::nothing);
+                       after_commit::nothing, material_field::fold1_stiffness_factor);
 }
 
 void Plicora::on_lineEdit_stiff_fac_2_editingFinished()
 {
     commit_shell_value(*this, ui.lineEdit_stiff_fac_2, "Fold 2 stiffness factor", parameter_rule::any_number,
                        &shell_object::get_fold2_stiffness_factor, &shell_object::set_fold2_stiffness_factor,
-                       after_commit::nothing);
+                       after_commit::nothing, material_field::fold2_stiffness_factor);
 }
 
 void Plicora::on_lineEdit_active_region_curvature_editingFinished()
