@@ -404,6 +404,11 @@ std::string session_resolution_refusal(const surface_layout (&surfaces)[3],
             return "the grid dimension " + std::to_string(s.gdim) + " is not " +
                    accepted_values_text(parameter_rule::grid);
     }
+    for (int k = 0; k < 3; ++k) {
+        const std::string why =
+            surface_resolution_refusal(surfaces[k].L_max, surfaces[k].gdim, surfaces[k].mesh_id);
+        if (!why.empty()) return std::string(surface_labels[k]) + ": " + why;
+    }
     if (window) {
         // What the L max, grid and L max for scalar fields fields check.
         for (int k = 0; k < 2; ++k) {
