@@ -155,7 +155,9 @@ struct item_reader {
         b = n == 1;
     }
     void plot_step(int& n) {
-        if (integer(n) && n < 1) fail(item + " is " + std::to_string(n) + ", below 1");
+        const parameter_rule rule = parameter_fields::plot_frequency.rule;
+        if (integer(n) && !parameter_accepted(rule, n))
+            fail(item + " is " + std::to_string(n) + ", not " + accepted_values_text(rule));
     }
     void tab(int& n) {
         item = "the optimizer tab";
@@ -252,47 +254,46 @@ void keep_unsaved_members(const shell_object& from, shell_object& to) {
 const char* const surface_labels[3] = {"midplane_surface", "undeformed_surface",
                                        "expression_field_surface"};
 
-// A double of the shell block, with the field that sets it (nullptr: none)
-// and that field's rule.
+// A double of the shell block, with the field that sets it (nullptr: none,
+// and the value need only be finite).
 struct shell_value {
     const char* member;
-    const char* field;
-    parameter_rule rule;
+    const parameter_field* field;
 };
-constexpr parameter_rule finite = parameter_rule::any_number;
+namespace fields = parameter_fields;
 const shell_value material_and_fold1_values[19] = {
-    {"young_modulus", "Young's modulus", parameter_rule::positive},
-    {"fold1_young_modulus", nullptr, finite},
-    {"poisson_ratio", "Poisson's ratio", parameter_rule::poisson_ratio},
-    {"fold1_poisson_ratio", nullptr, finite},
-    {"bulk_modulus", nullptr, finite},
-    {"fold1_bulk_modulus", nullptr, finite},
-    {"bending_modulus", nullptr, finite},
-    {"fold1_bending_modulus", nullptr, finite},
-    {"lame_lambda", nullptr, finite},
-    {"fold1_lame_lambda", nullptr, finite},
-    {"shear_modulus", nullptr, finite},
-    {"fold1_shear_modulus", nullptr, finite},
-    {"fold1_stiffness_factor", "Fold 1 stiffness factor", finite},
-    {"fold1_target_curvature", "Fold 1 target curvature", finite},
-    {"fold1_threshold", "Fold 1 field cutoff", finite},
-    {"fold1_sf1_exponent", "Fold 1 SF 1 exponent", finite},
-    {"fold1_sf2_exponent", "Fold 1 SF 2 exponent", finite},
-    {"fold1_sf3_exponent", "Fold 1 SF 3 exponent", finite},
-    {"constraint_spacing", "Constraining surface distance", finite}};
+    {"young_modulus", &fields::young_modulus},
+    {"fold1_young_modulus", nullptr},
+    {"poisson_ratio", &fields::poisson_ratio},
+    {"fold1_poisson_ratio", nullptr},
+    {"bulk_modulus", nullptr},
+    {"fold1_bulk_modulus", nullptr},
+    {"bending_modulus", nullptr},
+    {"fold1_bending_modulus", nullptr},
+    {"lame_lambda", nullptr},
+    {"fold1_lame_lambda", nullptr},
+    {"shear_modulus", nullptr},
+    {"fold1_shear_modulus", nullptr},
+    {"fold1_stiffness_factor", &fields::fold1_stiffness_factor},
+    {"fold1_target_curvature", &fields::fold1_target_curvature},
+    {"fold1_threshold", &fields::fold1_field_cutoff},
+    {"fold1_sf1_exponent", &fields::fold1_sf1_exponent},
+    {"fold1_sf2_exponent", &fields::fold1_sf2_exponent},
+    {"fold1_sf3_exponent", &fields::fold1_sf3_exponent},
+    {"constraint_spacing", &fields::constraint_spacing}};
 const shell_value fold2_values[12] = {
-    {"fold2_young_modulus", nullptr, finite},
-    {"fold2_poisson_ratio", nullptr, finite},
-    {"fold2_bulk_modulus", nullptr, finite},
-    {"fold2_bending_modulus", nullptr, finite},
-    {"fold2_lame_lambda", nullptr, finite},
-    {"fold2_shear_modulus", nullptr, finite},
-    {"fold2_stiffness_factor", "Fold 2 stiffness factor", finite},
-    {"fold2_target_curvature", "Fold 2 target curvature", finite},
-    {"fold2_threshold", "Fold 2 field cutoff", finite},
-    {"fold2_sf1_exponent", "Fold 2 SF 1 exponent", finite},
-    {"fold2_sf2_exponent", "Fold 2 SF 2 exponent", finite},
-    {"fold2_sf3_exponent", "Fold 2 SF 3 exponent", finite}};
+    {"fold2_young_modulus", nullptr},
+    {"fold2_poisson_ratio", nullptr},
+    {"fold2_bulk_modulus", nullptr},
+    {"fold2_bending_modulus", nullptr},
+    {"fold2_lame_lambda", nullptr},
+    {"fold2_shear_modulus", nullptr},
+    {"fold2_stiffness_factor", &fields::fold2_stiffness_factor},
+    {"fold2_target_curvature", &fields::fold2_target_curvature},
+    {"fold2_threshold", &fields::fold2_field_cutoff},
+    {"fold2_sf1_exponent", &fields::fold2_sf1_exponent},
+    {"fold2_sf2_exponent", &fields::fold2_sf2_exponent},
+    {"fold2_sf3_exponent", &fields::fold2_sf3_exponent}};
 constexpr int young_item = 0, poisson_item = 2, fold1_factor_item = 12, fold2_factor_item = 6;
 
 std::string accepted_text(parameter_rule rule) {
@@ -300,18 +301,18 @@ std::string accepted_text(parameter_rule rule) {
                                               : accepted_values_text(rule);
 }
 
-// "<item> (<field>) is <value>, not <what the rule accepts>", or empty.
-std::string value_refusal(const std::string& item, const char* field, double v,
-                          parameter_rule rule) {
+// "<item> (<field>) is <value>, not <what the field accepts>", or empty; a
+// value no field sets need only be finite.
+std::string value_refusal(const std::string& item, const parameter_field* field, double v) {
+    const parameter_rule rule = field ? field->rule : parameter_rule::any_number;
     if (parameter_accepted(rule, v)) return std::string();
-    return item + (field ? std::string(" (") + field + ")" : std::string()) + " is " +
+    return item + (field ? std::string(" (") + field->name + ")" : std::string()) + " is " +
            number_text(v) + ", not " + accepted_text(rule);
 }
 
 std::string values_refusal(const shell_value* values, int count, const double* read) {
     for (int k = 0; k < count; ++k) {
-        const std::string why =
-            value_refusal(values[k].member, values[k].field, read[k], values[k].rule);
+        const std::string why = value_refusal(values[k].member, values[k].field, read[k]);
         if (!why.empty()) return why;
     }
     return std::string();
@@ -324,7 +325,7 @@ std::string matrix_refusal(const std::string& item, const Eigen::MatrixXd& m) {
             if (std::isfinite(m(r, c))) continue;
             std::string where = item + " row " + std::to_string(r);
             if (m.cols() > 1) where += ", column " + std::to_string(c);
-            return value_refusal(where, nullptr, m(r, c), finite);
+            return value_refusal(where, nullptr, m(r, c));
         }
     return std::string();
 }
@@ -351,7 +352,7 @@ std::string shell_values_refusal(const shell_block_view& b, double kept_fold2_fa
     why = matrix_refusal("thickness field", *b.thickness);
     if (!why.empty()) return why;
     const double h = (*b.thickness)(0);
-    why = value_refusal("thickness field row 0", "Shell thickness", h, parameter_rule::non_negative);
+    why = value_refusal("thickness field row 0", &fields::shell_thickness, h);
     if (!why.empty()) return why;
 
     const material_inputs inputs{

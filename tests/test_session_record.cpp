@@ -478,7 +478,9 @@ TEST(SessionBudget, EditionSessionsOpenAndOneBudgetHoldsForTheWhole) {
         EXPECT_EQ(why.empty(), r.opens) << why;
         const std::int64_t bytes = session_table_bytes(r.surfaces, window);
         ASSERT_GT(bytes, 0);
-        if (r.opens) EXPECT_LE(bytes, max_session_bytes);
+        if (r.opens) {
+            EXPECT_LE(bytes, max_session_bytes);
+        }
     }
     // The refusal gives the estimate and the budget.
     const surface_layout hostile[3] = {{65, 2, 6}, {65, 2, 6}, {65, 2, 6}};
