@@ -258,13 +258,14 @@ bool parse_surface(block_reader& in, surface_block& s) {
         if (cols == 0) s.field_coefficients.resize(0, 0);
     }
 
-    // Any count up to the cap: after a shape save the working surface keeps
-    // its 3 + f names with no field columns, and names without a column are
-    // labels only.
+    // Any count up to the cap, whatever the columns: after a shape save the
+    // working surface keeps its 3 + f names with no field columns, and names
+    // without a column are labels only.  x, y and z always lead, as the
+    // scalar-field boxes take the fourth name on for the fields.
     long long count = 0;
     if (!in.integer(count, "component name count")) return false;
-    if (count < 0 || count > max_component_names)
-        return in.fail(outside("component name count", count, 0, max_component_names));
+    if (count < 3 || count > max_component_names)
+        return in.fail(outside("component name count", count, 3, max_component_names));
     s.component_names.resize(static_cast<std::size_t>(count));
     for (std::string& name : s.component_names)
         if (!in.token(name, "component name", max_name_length)) return false;

@@ -231,9 +231,9 @@ TEST(SessionBlock, ComponentNames) {
     EXPECT_EQ(shell->expression_field_surface->component_names, expected);
 }
 
-// Any name count up to the cap reads: a shape save leaves the working
-// surface with no field columns and its 3 + f names, and a surface may have
-// fewer names than columns.  Names beyond the columns are kept as labels.
+// Any name count from x, y, z up to the cap reads: a shape save leaves the
+// working surface with no field columns and its 3 + f names, and a surface
+// may have fewer names than columns.  Names beyond the columns are labels.
 TEST(SessionBlock, NameCountsNeedNotMatchTheColumns) {
     struct row {
         const char* what;
@@ -246,7 +246,6 @@ TEST(SessionBlock, NameCountsNeedNotMatchTheColumns) {
         {"after a shape save", 0, {"x", "y", "z", "geneA", "geneB"}},
         {"more names than columns", 1, {"x", "y", "z", "geneA", "geneB"}},
         {"fewer names than columns", 2, {"x", "y", "z", "geneA"}},
-        {"no names", 0, {}},
         {"the cap", 0, at_cap},
     };
     for (const row& r : rows) {
@@ -329,6 +328,13 @@ const corruption corruptions[] = {
          const std::size_t e = index_of(l, "expression_field_surface>>>>>>>>>>>>>>>>>>>");
          const std::size_t names = index_of(l, "twist", e) - 4;
          return join(replaced(l, names, std::to_string(3 + max_scalar_fields + 1)));
+     }},
+    {"fewer names than x, y and z", [](const std::vector<std::string>& l) {
+         const std::size_t names = index_of(l, "midplane_surface>>>>>>>>>>>>>>>>>>>");
+         const std::size_t count = index_of(l, "x", names) - 1;
+         std::vector<std::string> out = replaced(l, count, "2");
+         out.erase(out.begin() + static_cast<std::ptrdiff_t>(count) + 3);  // the "z"
+         return join(out);
      }},
     {"one name more than the block holds", [](const std::vector<std::string>& l) {
          const std::size_t e = index_of(l, "expression_field_surface>>>>>>>>>>>>>>>>>>>");
