@@ -118,6 +118,13 @@ std::string number_text(double v) {
     return s.str();
 }
 
+// What a rule accepts, as a refusal names it; the rule for any number
+// refuses only infinities and NaN.
+std::string accepted_text(parameter_rule rule) {
+    return rule == parameter_rule::any_number ? std::string("a finite number")
+                                              : accepted_values_text(rule);
+}
+
 struct item_reader {
     const std::vector<std::string>& tokens;
     std::size_t next;
@@ -167,7 +174,7 @@ struct item_reader {
     }
     void accepted(double v, const tab_setting& setting) {
         if (!parameter_accepted(setting.rule, v))
-            fail(item + " is " + number_text(v) + ", not " + accepted_values_text(setting.rule));
+            fail(item + " is " + number_text(v) + ", not " + accepted_text(setting.rule));
     }
     void whole(double& v, const tab_setting& setting) {
         item = setting.line_edit;
@@ -295,11 +302,6 @@ const shell_value fold2_values[12] = {
     {"fold2_sf2_exponent", &fields::fold2_sf2_exponent},
     {"fold2_sf3_exponent", &fields::fold2_sf3_exponent}};
 constexpr int young_item = 0, poisson_item = 2, fold1_factor_item = 12, fold2_factor_item = 6;
-
-std::string accepted_text(parameter_rule rule) {
-    return rule == parameter_rule::any_number ? std::string("a finite number")
-                                              : accepted_values_text(rule);
-}
 
 // "<item> (<field>) is <value>, not <what the field accepts>", or empty; a
 // value no field sets need only be finite.
