@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geometry/resolution_limits.h"
+#include "shell/shell_object.h"
 
 bool parameter_accepted(parameter_rule rule, double value)
 {
@@ -46,3 +47,31 @@ std::string refusal_text(const std::string& field_name, const std::string& typed
 }
 
 std::string rule_reason(parameter_rule rule) { return "enter " + accepted_values_text(rule); }
+
+bool derived_moduli_finite(const material_inputs& in)
+{
+    const double E1 = in.fold1_stiffness_factor * in.young_modulus;
+    const double E2 = in.fold2_stiffness_factor * in.young_modulus;
+    const material_moduli m =
+        derive_material_moduli(in.young_modulus, E1, E2, in.poisson_ratio, in.thickness,
+                               in.fold1_stiffness_factor, in.fold2_stiffness_factor);
+    const double derived[] = {E1,
+                              E2,
+                              m.lame_lambda,
+                              m.shear_modulus,
+                              m.bulk_modulus,
+                              m.bending_modulus,
+                              m.fold1_lame_lambda,
+                              m.fold1_shear_modulus,
+                              m.fold1_bulk_modulus,
+                              m.fold1_bending_modulus,
+                              m.fold2_lame_lambda,
+                              m.fold2_shear_modulus,
+                              m.fold2_bulk_modulus,
+                              m.fold2_bending_modulus};
+    for (double v : derived)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+std::string derived_moduli_reason() { return "the moduli derived from it would not be finite"; }

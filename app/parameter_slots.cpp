@@ -70,14 +70,46 @@ enum class after_commit {
     both_folds_short,  // fresh fractions, both folds in the short form, draw
 };
 
+// The input of the moduli derivation that a field sets, if any.
+enum class material_field {
+    none,
+    young_modulus,
+    poisson_ratio,
+    thickness,
+    fold1_stiffness_factor,
+    fold2_stiffness_factor,
+};
+
+// Whether the moduli stay finite with the field's value in place of the shell's.
+bool moduli_stay_finite(const shell_object& shell, material_field which, double value)
+{
+    material_inputs in{shell.get_young_modulus(), shell.get_poisson_ratio(),
+                       shell.get_thickness(), shell.get_fold1_stiffness_factor(),
+                       shell.get_fold2_stiffness_factor()};
+    switch (which) {
+    case material_field::none: return true;
+    case material_field::young_modulus: in.young_modulus = value; break;
+    case material_field::poisson_ratio: in.poisson_ratio = value; break;
+    case material_field::thickness: in.thickness = value; break;
+    case material_field::fold1_stiffness_factor: in.fold1_stiffness_factor = value; break;
+    case material_field::fold2_stiffness_factor: in.fold2_stiffness_factor = value; break;
+    }
+    return derived_moduli_finite(in);
+}
+
 // One shell parameter from its field: refused, or stored and followed up.
-void commit_shell_value(Plicora& window, QLineEdit* field, const char* name,
-                        parameter_rule rule, double (shell_object::*get)() const,
-                        void (shell_object::*set)(double), after_commit then)
+void commit_shell_value(Plicora& window, QLineEdit* field, const parameter_field& what,
+                        double (shell_object::*get)() const,
+                        void (shell_object::*set)(double), after_commit then,
+                        material_field input = material_field::none)
 {
     shell_object& shell = *window.shell;
     double value;
-    if (!take_number(window, field, name, rule, (shell.*get)(), value)) return;
+    if (!take_number(window, field, what.name, what.rule, (shell.*get)(), value)) return;
+    if (!moduli_stay_finite(shell, input, value)) {
+        refuse(window, field, what.name, derived_moduli_reason(), (shell.*get)());
+        return;
+    }
     (shell.*set)(value);
     switch (then) {
     case after_commit::nothing: return;
@@ -268,112 +300,112 @@ void Plicora::on_checkBox_HiRes_stateChanged(int state) { show_hi_resolution = s
 
 void Plicora::on_lineEdit_young_editingFinished()
 {
-    commit_shell_value(*this, ui.lineEdit_young, "Young's modulus", parameter_rule::positive,
+    commit_shell_value(*this, ui.lineEdit_young, parameter_fields::young_modulus,
                        &shell_object::get_young_modulus, &shell_object::set_young_modulus,
-                       after_commit::draw);
+                       after_commit::draw, material_field::young_modulus);
 }
 
 void Plicora::on_lineEdit_poisson_editingFinished()
 {
-    commit_shell_value(*this, ui.lineEdit_poisson, "Poisson's ratio", parameter_rule::poisson_ratio,
+    commit_shell_value(*this, ui.lineEdit_poisson, parameter_fields::poisson_ratio,
                        &shell_object::get_poisson_ratio, &shell_object::set_poisson_ratio,
-                       after_commit::draw);
+                       after_commit::draw, material_field::poisson_ratio);
 }
 
 void Plicora::on_lineEdit_D_editingFinished()
 {
-    commit_shell_value(*this, ui.lineEdit_D, "Shell thickness", parameter_rule::non_negative,
+    commit_shell_value(*this, ui.lineEdit_D, parameter_fields::shell_thickness,
                        &shell_object::get_thickness, &shell_object::set_thickness,
-                       after_commit::constraint_surface_and_draw);
+                       after_commit::constraint_surface_and_draw, material_field::thickness);
 }
 
 void Plicora::on_lineEdit_VMscale_editingFinished()
 {
-    commit_shell_value(*this, ui.lineEdit_VMscale, "Constraining surface distance", parameter_rule::any_number,
+    commit_shell_value(*this, ui.lineEdit_VMscale, parameter_fields::constraint_spacing,
                        &shell_object::get_constraint_spacing, &shell_object::set_constraint_spacing,
                        after_commit::constraint_surface_and_draw);
 }
 
 void Plicora::on_lineEdit_stiff_fac_editingFinished()
 {
-    commit_shell_value(*this, ui.lineEdit_stiff_fac, "Fold 1 stiffness factor", parameter_rule::any_number,
+    commit_shell_value(*this, ui.lineEdit_stiff_fac, parameter_fields::fold1_stiffness_factor,
                        &shell_object::get_fold1_stiffness_factor, &shell_object::set_fold1_stiffness_factor,
-                       after_commit::nothing);
+                       after_commit::nothing, material_field::fold1_stiffness_factor);
 }
 
 void Plicora::on_lineEdit_stiff_fac_2_editingFinished()
 {
-    commit_shell_value(*this, ui.lineEdit_stiff_fac_2, "Fold 2 stiffness factor", parameter_rule::any_number,
+    commit_shell_value(*this, ui.lineEdit_stiff_fac_2, parameter_fields::fold2_stiffness_factor,
                        &shell_object::get_fold2_stiffness_factor, &shell_object::set_fold2_stiffness_factor,
-                       after_commit::nothing);
+                       after_commit::nothing, material_field::fold2_stiffness_factor);
 }
 
 void Plicora::on_lineEdit_active_region_curvature_editingFinished()
 {
-    commit_shell_value(*this, ui.lineEdit_active_region_curvature, "Fold 1 target curvature", parameter_rule::any_number,
+    commit_shell_value(*this, ui.lineEdit_active_region_curvature, parameter_fields::fold1_target_curvature,
                        &shell_object::get_fold1_target_curvature, &shell_object::set_fold1_target_curvature,
                        after_commit::nothing);
 }
 
 void Plicora::on_lineEdit_active_region_curvature_2_editingFinished()
 {
-    commit_shell_value(*this, ui.lineEdit_active_region_curvature_2, "Fold 2 target curvature", parameter_rule::any_number,
+    commit_shell_value(*this, ui.lineEdit_active_region_curvature_2, parameter_fields::fold2_target_curvature,
                        &shell_object::get_fold2_target_curvature, &shell_object::set_fold2_target_curvature,
                        after_commit::nothing);
 }
 
 void Plicora::on_lineEdit_mp_cutoff_editingFinished()
 {
-    commit_shell_value(*this, ui.lineEdit_mp_cutoff, "Fold 1 field cutoff", parameter_rule::any_number,
+    commit_shell_value(*this, ui.lineEdit_mp_cutoff, parameter_fields::fold1_field_cutoff,
                        &shell_object::get_fold1_threshold, &shell_object::set_fold1_threshold,
                        after_commit::fold1_block);
 }
 
 void Plicora::on_lineEdit_mp_cutoff_2_editingFinished()
 {
-    commit_shell_value(*this, ui.lineEdit_mp_cutoff_2, "Fold 2 field cutoff", parameter_rule::any_number,
+    commit_shell_value(*this, ui.lineEdit_mp_cutoff_2, parameter_fields::fold2_field_cutoff,
                        &shell_object::get_fold2_threshold, &shell_object::set_fold2_threshold,
                        after_commit::both_folds_long);
 }
 
 void Plicora::on_lineEdit_gamma1_editingFinished()
 {
-    commit_shell_value(*this, ui.lineEdit_gamma1, "Fold 1 SF 1 exponent", parameter_rule::any_number,
+    commit_shell_value(*this, ui.lineEdit_gamma1, parameter_fields::fold1_sf1_exponent,
                        &shell_object::get_fold1_sf1_exponent, &shell_object::set_fold1_sf1_exponent,
                        after_commit::both_folds_long);
 }
 
 void Plicora::on_lineEdit_gamma2_editingFinished()
 {
-    commit_shell_value(*this, ui.lineEdit_gamma2, "Fold 1 SF 2 exponent", parameter_rule::any_number,
+    commit_shell_value(*this, ui.lineEdit_gamma2, parameter_fields::fold1_sf2_exponent,
                        &shell_object::get_fold1_sf2_exponent, &shell_object::set_fold1_sf2_exponent,
                        after_commit::both_folds_long);
 }
 
 void Plicora::on_lineEdit_gamma3_editingFinished()
 {
-    commit_shell_value(*this, ui.lineEdit_gamma3, "Fold 1 SF 3 exponent", parameter_rule::any_number,
+    commit_shell_value(*this, ui.lineEdit_gamma3, parameter_fields::fold1_sf3_exponent,
                        &shell_object::get_fold1_sf3_exponent, &shell_object::set_fold1_sf3_exponent,
                        after_commit::both_folds_long);
 }
 
 void Plicora::on_lineEdit_gamma1_2_editingFinished()
 {
-    commit_shell_value(*this, ui.lineEdit_gamma1_2, "Fold 2 SF 1 exponent", parameter_rule::any_number,
+    commit_shell_value(*this, ui.lineEdit_gamma1_2, parameter_fields::fold2_sf1_exponent,
                        &shell_object::get_fold2_sf1_exponent, &shell_object::set_fold2_sf1_exponent,
                        after_commit::both_folds_short);
 }
 
 void Plicora::on_lineEdit_gamma2_2_editingFinished()
 {
-    commit_shell_value(*this, ui.lineEdit_gamma2_2, "Fold 2 SF 2 exponent", parameter_rule::any_number,
+    commit_shell_value(*this, ui.lineEdit_gamma2_2, parameter_fields::fold2_sf2_exponent,
                        &shell_object::get_fold2_sf2_exponent, &shell_object::set_fold2_sf2_exponent,
                        after_commit::both_folds_short);
 }
 
 void Plicora::on_lineEdit_gamma3_2_editingFinished()
 {
-    commit_shell_value(*this, ui.lineEdit_gamma3_2, "Fold 2 SF 3 exponent", parameter_rule::any_number,
+    commit_shell_value(*this, ui.lineEdit_gamma3_2, parameter_fields::fold2_sf3_exponent,
                        &shell_object::get_fold2_sf3_exponent, &shell_object::set_fold2_sf3_exponent,
                        after_commit::both_folds_short);
 }
@@ -452,8 +484,8 @@ void Plicora::on_lineEdit_gdim_editingFinished()
 void Plicora::on_lineEdit_opt_plot_frequency_editingFinished()
 {
     int n;
-    if (take_whole_number(*this, ui.lineEdit_opt_plot_frequency, "Opt. plot frequency",
-                          parameter_rule::at_least_one, fitting_plot_step, n))
+    if (take_whole_number(*this, ui.lineEdit_opt_plot_frequency, parameter_fields::plot_frequency.name,
+                          parameter_fields::plot_frequency.rule, fitting_plot_step, n))
         fitting_plot_step = n;
 }
 

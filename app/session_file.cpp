@@ -96,7 +96,9 @@ void Plicora::open_session(const std::string& path) {
         report("\nFound version: " + std::to_string(record.version) + "....\n");
         progress_step(progress, 10, "Importing shell object and generating basis. Please wait .....",
                       81);
-        ok = stage_shell_block(text, *shell, record, error);
+        const window_resolution window{current_lmax, display_mesh->mesh_id,
+                                       field_display_mesh->mesh_id};
+        ok = stage_shell_block(text, *shell, record, error, &window);
     }
     if (!ok) {
         progress.reset();

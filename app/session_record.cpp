@@ -1,11 +1,15 @@
 #include "session_record.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <istream>
+#include <limits>
 #include <locale>
 #include <new>
 #include <sstream>
@@ -16,18 +20,28 @@
 
 #include "app/parameter_limits.h"
 #include "geometry/platform_io.h"
+#include "geometry/resolution_limits.h"
 #include "shell/session_blocks.h"
 #include "shell/shell_object.h"
 
+// The fitting degrees follow the degree rule that a start applies to them.
 const tab_setting tab_settings[tab_setting_count] = {
-    {"lineEdit_SBPLX_Lmax_fit", true},     {"lineEdit_SBPLX_max_fun", true},
-    {"lineEdit_SBPLX_gamma_inter", false}, {"lineEdit_SBPLX_dx", false},
-    {"lineEdit_SBPLX_gamma_v", false},     {"lineEdit_COBYLA_Lmax_fit", true},
-    {"lineEdit_COBYLA_max_fun", true},     {"lineEdit_COBYLA_xtol", false},
-    {"lineEdit_COBYLA_dx", false},         {"lineEdit_COBYLA_vtol", false},
-    {"lineEdit_ISRES_Lmax_fit", true},     {"lineEdit_ISRES_max_fun", true},
-    {"lineEdit_ISRES_pop", true},          {"lineEdit_ISRES_lb", false},
-    {"lineEdit_ISRES_ub", false},          {"lineEdit_ISRES_vtol", false}};
+    {"lineEdit_SBPLX_Lmax_fit", true, parameter_rule::degree},
+    {"lineEdit_SBPLX_max_fun", true, parameter_rule::any_number},
+    {"lineEdit_SBPLX_gamma_inter", false, parameter_rule::any_number},
+    {"lineEdit_SBPLX_dx", false, parameter_rule::any_number},
+    {"lineEdit_SBPLX_gamma_v", false, parameter_rule::any_number},
+    {"lineEdit_COBYLA_Lmax_fit", true, parameter_rule::degree},
+    {"lineEdit_COBYLA_max_fun", true, parameter_rule::any_number},
+    {"lineEdit_COBYLA_xtol", false, parameter_rule::any_number},
+    {"lineEdit_COBYLA_dx", false, parameter_rule::any_number},
+    {"lineEdit_COBYLA_vtol", false, parameter_rule::any_number},
+    {"lineEdit_ISRES_Lmax_fit", true, parameter_rule::degree},
+    {"lineEdit_ISRES_max_fun", true, parameter_rule::any_number},
+    {"lineEdit_ISRES_pop", true, parameter_rule::any_number},
+    {"lineEdit_ISRES_lb", false, parameter_rule::any_number},
+    {"lineEdit_ISRES_ub", false, parameter_rule::any_number},
+    {"lineEdit_ISRES_vtol", false, parameter_rule::any_number}};
 
 namespace {
 
@@ -53,9 +67,9 @@ void visit_window_items(Visitor& v, Settings& s, int session_version) {
     v.tab(s.optimizer_tab);
     for (int k = 0; k < tab_setting_count; ++k) {
         if (tab_settings[k].whole_number)
-            v.whole(s.tab_values[k], tab_settings[k].line_edit);
+            v.whole(s.tab_values[k], tab_settings[k]);
         else
-            v.real(s.tab_values[k], tab_settings[k].line_edit);
+            v.real(s.tab_values[k], tab_settings[k]);
     }
 }
 
@@ -65,8 +79,8 @@ struct item_writer {
     void flag(bool b) { os << b << std::endl; }
     void plot_step(int n) { os << n << std::endl; }
     void tab(int n) { os << n << std::endl; }
-    void whole(double v, const char*) { os << static_cast<int>(v) << std::endl; }
-    void real(double v, const char*) { os << v << std::endl; }
+    void whole(double v, const tab_setting&) { os << static_cast<int>(v) << std::endl; }
+    void real(double v, const tab_setting&) { os << v << std::endl; }
 };
 
 struct item_counter {
@@ -75,8 +89,8 @@ struct item_counter {
     void flag(bool) { ++count; }
     void plot_step(int) { ++count; }
     void tab(int) { ++count; }
-    void whole(double, const char*) { ++count; }
-    void real(double, const char*) { ++count; }
+    void whole(double, const tab_setting&) { ++count; }
+    void real(double, const tab_setting&) { ++count; }
 };
 
 int window_item_count(int session_version) {
@@ -88,6 +102,27 @@ int window_item_count(int session_version) {
 
 bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The shortest text that reads back as v ("nan" and "inf" included).
+std::string number_text(double v) {
+    std::ostringstream s;
+    s.imbue(std::locale::classic());
+    for (int digits = 6; digits <= 17; ++digits) {
+        s.str(std::string());
+        s.precision(digits);
+        s << v;
+        double back = 0;
+        if (!std::isfinite(v) || (parse_double_c(s.str(), back) && back == v)) break;
+    }
+    return s.str();
+}
+
+// What a rule accepts, as a refusal names it; the rule for any number
+// refuses only infinities and NaN.
+std::string accepted_text(parameter_rule rule) {
+    return rule == parameter_rule::any_number ? std::string("a finite number")
+                                              : accepted_values_text(rule);
 }
 
 struct item_reader {
@@ -127,7 +162,9 @@ struct item_reader {
         b = n == 1;
     }
     void plot_step(int& n) {
-        if (integer(n) && n < 1) fail(item + " is " + std::to_string(n) + ", below 1");
+        const parameter_rule rule = parameter_fields::plot_frequency.rule;
+        if (integer(n) && !parameter_accepted(rule, n))
+            fail(item + " is " + std::to_string(n) + ", not " + accepted_values_text(rule));
     }
     void tab(int& n) {
         item = "the optimizer tab";
@@ -135,15 +172,23 @@ struct item_reader {
             fail(item + " is " + std::to_string(n) + ", not 0 to " +
                  std::to_string(optimizer_tab_count - 1));
     }
-    void whole(double& v, const char* line_edit) {
-        item = line_edit;
-        int n = 0;
-        if (integer(n)) v = n;
+    void accepted(double v, const tab_setting& setting) {
+        if (!parameter_accepted(setting.rule, v))
+            fail(item + " is " + number_text(v) + ", not " + accepted_text(setting.rule));
     }
-    void real(double& v, const char* line_edit) {
-        item = line_edit;
+    void whole(double& v, const tab_setting& setting) {
+        item = setting.line_edit;
+        int n = 0;
+        if (!integer(n)) return;
+        v = n;
+        accepted(v, setting);
+    }
+    void real(double& v, const tab_setting& setting) {
+        item = setting.line_edit;
         const std::string* t = take();
-        if (t && !parse_double_c(*t, v)) fail(item + " is \"" + *t + "\", not a number");
+        if (!t) return;
+        if (!parse_double_c(*t, v)) return fail(item + " is \"" + *t + "\", not a number");
+        accepted(v, setting);
     }
 };
 
@@ -211,7 +256,177 @@ void keep_unsaved_members(const shell_object& from, shell_object& to) {
     to.fold2_sf3_index = from.fold2_sf3_index;
 }
 
+// ---- checks of the shell block ------------------------------------------------
+
+const char* const surface_labels[3] = {"midplane_surface", "undeformed_surface",
+                                       "expression_field_surface"};
+
+// A double of the shell block, with the field that sets it (nullptr: none,
+// and the value need only be finite).
+struct shell_value {
+    const char* member;
+    const parameter_field* field;
+};
+namespace fields = parameter_fields;
+const shell_value material_and_fold1_values[19] = {
+    {"young_modulus", &fields::young_modulus},
+    {"fold1_young_modulus", nullptr},
+    {"poisson_ratio", &fields::poisson_ratio},
+    {"fold1_poisson_ratio", nullptr},
+    {"bulk_modulus", nullptr},
+    {"fold1_bulk_modulus", nullptr},
+    {"bending_modulus", nullptr},
+    {"fold1_bending_modulus", nullptr},
+    {"lame_lambda", nullptr},
+    {"fold1_lame_lambda", nullptr},
+    {"shear_modulus", nullptr},
+    {"fold1_shear_modulus", nullptr},
+    {"fold1_stiffness_factor", &fields::fold1_stiffness_factor},
+    {"fold1_target_curvature", &fields::fold1_target_curvature},
+    {"fold1_threshold", &fields::fold1_field_cutoff},
+    {"fold1_sf1_exponent", &fields::fold1_sf1_exponent},
+    {"fold1_sf2_exponent", &fields::fold1_sf2_exponent},
+    {"fold1_sf3_exponent", &fields::fold1_sf3_exponent},
+    {"constraint_spacing", &fields::constraint_spacing}};
+const shell_value fold2_values[12] = {
+    {"fold2_young_modulus", nullptr},
+    {"fold2_poisson_ratio", nullptr},
+    {"fold2_bulk_modulus", nullptr},
+    {"fold2_bending_modulus", nullptr},
+    {"fold2_lame_lambda", nullptr},
+    {"fold2_shear_modulus", nullptr},
+    {"fold2_stiffness_factor", &fields::fold2_stiffness_factor},
+    {"fold2_target_curvature", &fields::fold2_target_curvature},
+    {"fold2_threshold", &fields::fold2_field_cutoff},
+    {"fold2_sf1_exponent", &fields::fold2_sf1_exponent},
+    {"fold2_sf2_exponent", &fields::fold2_sf2_exponent},
+    {"fold2_sf3_exponent", &fields::fold2_sf3_exponent}};
+constexpr int young_item = 0, poisson_item = 2, fold1_factor_item = 12, fold2_factor_item = 6;
+
+// "<item> (<field>) is <value>, not <what the field accepts>", or empty; a
+// value no field sets need only be finite.
+std::string value_refusal(const std::string& item, const parameter_field* field, double v) {
+    const parameter_rule rule = field ? field->rule : parameter_rule::any_number;
+    if (parameter_accepted(rule, v)) return std::string();
+    return item + (field ? std::string(" (") + field->name + ")" : std::string()) + " is " +
+           number_text(v) + ", not " + accepted_text(rule);
+}
+
+std::string values_refusal(const shell_value* values, int count, const double* read) {
+    for (int k = 0; k < count; ++k) {
+        const std::string why = value_refusal(values[k].member, values[k].field, read[k]);
+        if (!why.empty()) return why;
+    }
+    return std::string();
+}
+
+// The first value of the matrix that is not finite, named by row (and column).
+std::string matrix_refusal(const std::string& item, const Eigen::MatrixXd& m) {
+    for (Eigen::Index r = 0; r < m.rows(); ++r)
+        for (Eigen::Index c = 0; c < m.cols(); ++c) {
+            if (std::isfinite(m(r, c))) continue;
+            std::string where = item + " row " + std::to_string(r);
+            if (m.cols() > 1) where += ", column " + std::to_string(c);
+            return value_refusal(where, nullptr, m(r, c));
+        }
+    return std::string();
+}
+
+std::string first_of(std::initializer_list<std::string> reasons) {
+    for (const std::string& r : reasons)
+        if (!r.empty()) return r;
+    return std::string();
+}
+
+// What the fields would refuse among the values the block sets, and any
+// value that is not finite.  fold2_factor stands in for a legacy block's.
+std::string shell_values_refusal(const shell_block_view& b, double kept_fold2_factor) {
+    std::string why = values_refusal(material_and_fold1_values, 19, b.parameters);
+    if (why.empty() && b.fold2_parameters) why = values_refusal(fold2_values, 12, b.fold2_parameters);
+    for (int k = 0; k < 3 && why.empty(); ++k) {
+        const shell_block_surface& s = b.surfaces[k];
+        const std::string label = surface_labels[k];
+        why = first_of({matrix_refusal(label + " xc", *s.xc), matrix_refusal(label + " yc", *s.yc),
+                        matrix_refusal(label + " zc", *s.zc),
+                        matrix_refusal(label + " scalar-field coefficients", *s.field_coefficients)});
+    }
+    if (!why.empty()) return why;
+    why = matrix_refusal("thickness field", *b.thickness);
+    if (!why.empty()) return why;
+    const double h = (*b.thickness)(0);
+    why = value_refusal("thickness field row 0", &fields::shell_thickness, h);
+    if (!why.empty()) return why;
+
+    const material_inputs inputs{
+        b.parameters[young_item], b.parameters[poisson_item], h,
+        b.parameters[fold1_factor_item],
+        b.fold2_parameters ? b.fold2_parameters[fold2_factor_item] : kept_fold2_factor};
+    if (derived_moduli_finite(inputs)) return std::string();
+    return "the moduli derived from young_modulus " + number_text(inputs.young_modulus) +
+           ", poisson_ratio " + number_text(inputs.poisson_ratio) + ", thickness " +
+           number_text(inputs.thickness) + ", fold1_stiffness_factor " +
+           number_text(inputs.fold1_stiffness_factor) + " and fold2_stiffness_factor " +
+           number_text(inputs.fold2_stiffness_factor) + " would not be finite";
+}
+
+// Either term -1 makes the sum -1.
+std::int64_t add_bytes(std::int64_t a, std::int64_t b) {
+    if (a < 0 || b < 0 || a > std::numeric_limits<std::int64_t>::max() - b) return -1;
+    return a + b;
+}
+
 }  // namespace
+
+std::int64_t session_table_bytes(const surface_layout (&surfaces)[3],
+                                 const window_resolution* window) {
+    std::int64_t total = 0;
+    for (int k = 0; k < 3; ++k) {
+        const surface_layout& s = surfaces[k];
+        // The shapes are read at the file's degree, then brought to the window's.
+        const int brought_to = window && k < 2 ? window->lmax : s.L_max;
+        const std::int64_t read = surface_held_bytes(s.L_max, s.gdim, s.mesh_id);
+        const std::int64_t kept = surface_held_bytes(brought_to, s.gdim, s.mesh_id);
+        total = add_bytes(total, read < 0 || kept < 0 ? -1 : std::max(read, kept));
+    }
+    if (window) {
+        total = add_bytes(total, display_mesh_held_bytes(window->lmax, window->display_mesh_id));
+        total = add_bytes(total, display_mesh_held_bytes(surfaces[2].L_max,
+                                                         window->field_display_mesh_id));
+    }
+    return total;
+}
+
+std::string session_resolution_refusal(const surface_layout (&surfaces)[3],
+                                       const window_resolution* window) {
+    // The degrees and grids the form's fields would accept.
+    for (const surface_layout& s : surfaces) {
+        if (!parameter_accepted(parameter_rule::degree, s.L_max))
+            return "the degree " + std::to_string(s.L_max) + " is not " +
+                   accepted_values_text(parameter_rule::degree);
+        if (!parameter_accepted(parameter_rule::grid, s.gdim))
+            return "the grid dimension " + std::to_string(s.gdim) + " is not " +
+                   accepted_values_text(parameter_rule::grid);
+    }
+    for (int k = 0; k < 3; ++k) {
+        const std::string why =
+            surface_resolution_refusal(surfaces[k].L_max, surfaces[k].gdim, surfaces[k].mesh_id);
+        if (!why.empty()) return std::string(surface_labels[k]) + ": " + why;
+    }
+    if (window) {
+        // What the L max, grid and L max for scalar fields fields check.
+        for (int k = 0; k < 2; ++k) {
+            const std::string why =
+                surface_resolution_refusal(window->lmax, surfaces[k].gdim, surfaces[k].mesh_id);
+            if (!why.empty())
+                return std::string(surface_labels[k]) + " at the window's L max " +
+                       std::to_string(window->lmax) + ": " + why;
+        }
+        const std::string why =
+            mesh_resolution_refusal(surfaces[2].L_max, window->field_display_mesh_id);
+        if (!why.empty()) return "the scalar-field display mesh: " + why;
+    }
+    return session_budget_refusal(session_table_bytes(surfaces, window));
+}
 
 std::ostream& write_session(std::ostream& os, int session_version, const shell_object& shell,
                             const session_settings& settings) {
@@ -302,7 +517,8 @@ bool parse_session_items(const std::string& text, session_record& record, std::s
 }
 
 bool stage_shell_block(const std::string& text, const shell_object& current,
-                       session_record& record, std::string& error) {
+                       session_record& record, std::string& error,
+                       const window_resolution* window) {
     try {
         // The smallest shell: the block reader rebuilds every basis and mesh.
         auto staged = std::make_unique<shell_object>(1, 1, 1, 1);
@@ -312,8 +528,16 @@ bool stage_shell_block(const std::string& text, const shell_object& current,
                                  text.data() + record.shell_block_end);
         std::istream in(&buffer);
         in.imbue(std::locale::classic());
+        const double kept_fold2_factor = current.fold2_stiffness_factor;
+        const shell_block_check check = [window, kept_fold2_factor](const shell_block_view& b) {
+            surface_layout layouts[3];
+            for (int k = 0; k < 3; ++k)
+                layouts[k] = {b.surfaces[k].L_max, b.surfaces[k].gdim, b.surfaces[k].mesh_id};
+            const std::string why = session_resolution_refusal(layouts, window);
+            return why.empty() ? shell_values_refusal(b, kept_fold2_factor) : why;
+        };
         std::string why;
-        if (!read_shell_object_block(in, *staged, &why)) {
+        if (!read_shell_object_block(in, *staged, &why, check)) {
             error = "shell: " + why;
             return false;
         }
@@ -323,22 +547,6 @@ bool stage_shell_block(const std::string& text, const shell_object& current,
             in >> extra;
             error = "unexpected item \"" + extra + "\" after the shell";
             return false;
-        }
-
-        // The degrees and grids the form's fields would accept.
-        for (const sh_surface* surface :
-             {staged->midplane_surface.get(), staged->undeformed_surface.get(),
-              staged->expression_field_surface.get()}) {
-            if (!parameter_accepted(parameter_rule::degree, surface->basis->L_max)) {
-                error = "the degree " + std::to_string(surface->basis->L_max) + " is not " +
-                        accepted_values_text(parameter_rule::degree);
-                return false;
-            }
-            if (!parameter_accepted(parameter_rule::grid, surface->basis->gdim)) {
-                error = "the grid dimension " + std::to_string(surface->basis->gdim) + " is not " +
-                        accepted_values_text(parameter_rule::grid);
-                return false;
-            }
         }
 
         const int fields = static_cast<int>(staged->expression_field_surface->field_coefficients.cols());

@@ -11,9 +11,12 @@
 // settings of the SBPLX, COBYLA and ISRES tabs).  Labels are skipped unread.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
+
+#include "app/parameter_limits.h"
 
 class shell_object;
 
@@ -24,6 +27,7 @@ constexpr int optimizer_tab_count = 5;        // ISRES, SBPLX, COBYLA, PSO, MMC
 struct tab_setting {
     const char* line_edit;  // object name in the form
     bool whole_number;      // written as an int, else as a double
+    parameter_rule rule;    // what the reader accepts, as the field's own check
 };
 constexpr int tab_setting_count = 16;
 extern const tab_setting tab_settings[tab_setting_count];
@@ -38,8 +42,10 @@ struct session_settings {
     bool preferred_curvature_model = false;  // checkBox_C_o_model
     bool use_mirror_symmetry = false;        // checkBox_symmetry
     int optimizer_tab = 1;
-    // In the order of tab_settings; whole numbers are held exactly.
-    double tab_values[tab_setting_count] = {};
+    // In the order of tab_settings; whole numbers are held exactly.  The
+    // form's defaults.
+    double tab_values[tab_setting_count] = {36,    500000, 1e24, 0.1, 0.05, 8,   10000, 1e-4,
+                                            0.1,   1e-6,   9,    10000, 0,  -0.1, 0.1,  1e-6};
 };
 
 // Writes the whole session.  The stream should carry the classic locale.
@@ -72,13 +78,44 @@ struct session_record {
 // text, which nothing may follow.  Builds nothing.
 bool parse_session_items(const std::string& text, session_record& record, std::string& error);
 
+// The window a session is opened into: the working degree that the shapes
+// are brought to and the mesh ids of the two display meshes.
+struct window_resolution {
+    int lmax;
+    int display_mesh_id;
+    int field_display_mesh_id;
+};
+
+// Resolution of one surface as a file gives it.
+struct surface_layout {
+    int L_max;
+    int gdim;
+    int mesh_id;
+};
+
+// Bytes of tables the window holds once a session with these surfaces
+// (mid-plane, undeformed, expression field) is open: each surface at the
+// larger of its file degree and the degree it is brought to, and with a
+// window the two display meshes; -1 when too large to count.
+std::int64_t session_table_bytes(const surface_layout (&surfaces)[3],
+                                 const window_resolution* window);
+// Empty when such a session may be opened; otherwise why not.  Checks what
+// the degree, grid and L max fields check for the same settings, then the
+// whole session against max_session_bytes.
+std::string session_resolution_refusal(const surface_layout (&surfaces)[3],
+                                       const window_resolution* window);
+
 // Second step: reads the shell block into a new shell that takes from current
 // what a session does not keep (the fold 2 items of a legacy block, the
 // preferred-curvature switch, the per-vertex fields), and checks that the
 // block ends where the window's items begin and that every scalar-field
-// index names a column.  The block reader builds nothing before the whole
-// block is checked; on failure current is untouched and nothing is kept.
+// index names a column.  Before anything is built it applies the fields'
+// rules to the values the form also sets, requires every coefficient, field
+// value, modulus and thickness value to be finite, and checks the
+// resolutions (session_resolution_refusal, with window when given).  On
+// failure current is untouched and nothing is kept.
 bool stage_shell_block(const std::string& text, const shell_object& current,
-                       session_record& record, std::string& error);
+                       session_record& record, std::string& error,
+                       const window_resolution* window = nullptr);
 
 #endif

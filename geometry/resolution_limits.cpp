@@ -118,3 +118,40 @@ std::string surface_resolution_refusal(int L_max, int gdim, int mesh_id)
     }
     return why;
 }
+
+std::int64_t surface_held_bytes(int L_max, int gdim, int mesh_id)
+{
+    const std::int64_t functions = sh_coefficient_count(L_max);
+    const sphere_table* table = find_sphere_table(mesh_id);
+    std::int64_t points = 0, values = 0;
+    if (functions < 0 || !table || gdim < 0 || !checked_multiply(gdim, gdim, points) ||
+        !checked_multiply(points, functions, values))
+        return -1;
+    // Value, -d/dθ and d²/dθ² per order on the θ nodes: about three (L+1)²/2 gdim.
+    std::int64_t synthesis = 0;
+    if (!checked_multiply(3 * static_cast<std::int64_t>(gdim), (functions + L_max + 1) / 2,
+                          synthesis))
+        return -1;
+    // The grid geometry: about 32 doubles per point.
+    const std::int64_t grid = 32 * points;
+    const std::int64_t mesh = mesh_table_bytes(L_max, mesh_id);
+    const std::int64_t doubles = values + synthesis + grid;
+    if (mesh < 0 || doubles > std::numeric_limits<std::int64_t>::max() / 8 - mesh) return -1;
+    return 8 * doubles + mesh;
+}
+
+std::int64_t display_mesh_held_bytes(int L_max, int mesh_id)
+{
+    const sphere_table* table = find_sphere_table(mesh_id);
+    const std::int64_t functions = sh_coefficient_count(L_max);
+    std::int64_t bytes = 0;
+    if (!table || functions < 0 || !checked_multiply(table->n_vertices, functions, bytes) ||
+        !checked_multiply(bytes, static_cast<std::int64_t>(sizeof(double)), bytes))
+        return -1;
+    return bytes;
+}
+
+std::string session_budget_refusal(std::int64_t bytes)
+{
+    return budget_refusal("the session's tables", bytes, max_session_bytes);
+}

@@ -48,4 +48,19 @@ std::string mesh_resolution_refusal(int L_max, int mesh_id);
 // max_surface_table_bytes together.
 std::string surface_resolution_refusal(int L_max, int gdim, int mesh_id);
 
+// What the tables take once built, as opposed to the caps above, which count
+// all six tables everywhere: a basis keeps only its value table and the
+// separable synthesis tables (the grid geometry reads nothing else), a
+// surface's own mesh all six tables, a display mesh only its value table.
+// -1 when a size is out of range or the count overflows.
+std::int64_t surface_held_bytes(int L_max, int gdim, int mesh_id);
+std::int64_t display_mesh_held_bytes(int L_max, int mesh_id);
+
+// One budget for all that a session brings: the three surfaces and the two
+// display meshes together may hold what one surface and one display mesh at
+// the caps the resolution fields apply may.
+constexpr std::int64_t max_session_bytes = max_surface_table_bytes + max_mesh_table_bytes;
+// Empty when bytes (-1: too many to count) fit in max_session_bytes.
+std::string session_budget_refusal(std::int64_t bytes);
+
 #endif

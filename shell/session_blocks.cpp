@@ -30,6 +30,8 @@ constexpr std::size_t max_item_length = 256;
 constexpr std::size_t max_name_length = std::size_t(1) << 20;
 // No file written here has more blanks between two items.
 constexpr std::size_t max_blank_run = std::size_t(1) << 16;
+// x, y, z and a name per scalar field.
+constexpr long long max_component_names = 3 + max_scalar_fields;
 
 // The writers put numbers in the classic locale whatever the stream's own, so
 // that the reader (which parses them so) gets them back.
@@ -256,10 +258,14 @@ bool parse_surface(block_reader& in, surface_block& s) {
         if (cols == 0) s.field_coefficients.resize(0, 0);
     }
 
+    // Any count up to the cap, whatever the columns: after a shape save the
+    // working surface keeps its 3 + f names with no field columns, and names
+    // without a column are labels only.  x, y and z always lead, as the
+    // scalar-field boxes take the fourth name on for the fields.
     long long count = 0;
     if (!in.integer(count, "component name count")) return false;
-    const long long expected = 3 + s.field_coefficients.cols();
-    if (count != expected) return in.fail(describe("component name count", count, expected));
+    if (count < 3 || count > max_component_names)
+        return in.fail(outside("component name count", count, 3, max_component_names));
     s.component_names.resize(static_cast<std::size_t>(count));
     for (std::string& name : s.component_names)
         if (!in.token(name, "component name", max_name_length)) return false;
@@ -382,6 +388,22 @@ bool parse_shell(block_reader& in, shell_block& b) {
         if (*indices[k] < -1 || *indices[k] >= fields)
             return in.fail(outside("scalar-field index", *indices[k], -1, fields - 1));
     return true;
+}
+
+shell_block_surface view_of(const surface_block& s) {
+    return {s.basis.gdim, s.basis.L_max, s.mesh.mesh_id, &s.xc, &s.yc, &s.zc,
+            &s.field_coefficients};
+}
+
+bool passes(const shell_block_check& check, const shell_block& b, block_reader& in) {
+    if (!check) return true;
+    const shell_block_view view{b.version,
+                                {view_of(b.midplane), view_of(b.undeformed), view_of(b.expression)},
+                                b.fold1_values,
+                                b.version > legacy_version_limit ? b.fold2_values : nullptr,
+                                &b.thickness};
+    const std::string why = check(view);
+    return why.empty() || in.fail(why);
 }
 
 // The parameters and the thickness field; nothing here allocates.
@@ -542,12 +564,13 @@ std::ostream& write_shell_object_block(std::ostream& os, const shell_object& she
     return os;
 }
 
-std::istream& read_shell_object_block(std::istream& is, shell_object& shell, std::string* error) {
+std::istream& read_shell_object_block(std::istream& is, shell_object& shell, std::string* error,
+                                      const shell_block_check& check) {
     block_reader in(is);
     bool installed = false;
     try {
         auto b = std::make_unique<shell_block>();
-        if (parse_shell(in, *b)) {
+        if (parse_shell(in, *b) && passes(check, *b, in)) {
             built_surface midplane = build_surface(b->midplane, *shell.midplane_surface);
             built_surface undeformed = build_surface(b->undeformed, *shell.undeformed_surface);
             built_surface expression =

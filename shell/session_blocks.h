@@ -10,20 +10,45 @@
 // range, ...) leaves the target exactly as it was, sets the stream's failbit
 // and, when error is given, puts the reason there.
 
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <string>
+
+#include <Eigen/Core>
 
 class shell_object;
 class sh_surface;
 class sh_basis;
 class spherical_mesh;
 
+// A shell block as read and checked, shown to a caller's own check before
+// anything is built from it.  The pointers live as long as the check runs.
+struct shell_block_surface {
+    int gdim;
+    int L_max;
+    int mesh_id;
+    const Eigen::MatrixXd* xc;
+    const Eigen::MatrixXd* yc;
+    const Eigen::MatrixXd* zc;
+    const Eigen::MatrixXd* field_coefficients;
+};
+struct shell_block_view {
+    int version;
+    shell_block_surface surfaces[3];  // mid-plane, undeformed, expression field
+    const double* parameters;         // the 19 material and fold 1 doubles, in file order
+    const double* fold2_parameters;   // the 12 fold 2 doubles; nullptr in a legacy block
+    const Eigen::MatrixXd* thickness;
+};
+// Why the block is refused, or an empty string.
+using shell_block_check = std::function<std::string(const shell_block_view&)>;
+
 std::ostream& write_shell_object_block(std::ostream& os, const shell_object& shell);
 // Then updates the shell: offset surfaces, then active region.  The moduli
-// are taken as read.
+// are taken as read.  A refusal of check is the block's error.
 std::istream& read_shell_object_block(std::istream& is, shell_object& shell,
-                                      std::string* error = nullptr);
+                                      std::string* error = nullptr,
+                                      const shell_block_check& check = {});
 
 std::ostream& write_sh_surface_block(std::ostream& os, const sh_surface& surface);
 // Rebuilds the surface's basis and mesh in place and recomputes its geometry.

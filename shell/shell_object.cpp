@@ -50,28 +50,47 @@ shell_object::~shell_object() = default;
 
 // ---- moduli ------------------------------------------------------------------
 
+material_moduli derive_material_moduli(double E, double E1, double E2, double nu, double h,
+                                       double s1, double s2) {
+    material_moduli m;
+    m.lame_lambda = nu * E / (1 - 2 * nu) / (1 + nu);
+    m.shear_modulus = E / 2 / (1 + nu);
+    m.bulk_modulus = E / 3 / (1 - 2 * nu);
+    m.bending_modulus = h * h * h * E / 12 / (1 - nu * nu);
+
+    m.fold1_lame_lambda = nu * E1 / (1 - 2 * nu) / (1 + nu);
+    m.fold2_lame_lambda = nu * E2 / (1 - 2 * nu) / (1 + nu);
+
+    m.fold1_shear_modulus = E1 / 2 / (1 + nu);
+    m.fold1_bulk_modulus = E1 / 3 / (1 - 2 * nu);
+    m.fold1_bending_modulus = s1 * m.bending_modulus;
+
+    m.fold2_shear_modulus = E2 / 2 / (1 + nu);
+    m.fold2_bulk_modulus = E2 / 3 / (1 - 2 * nu);
+    m.fold2_bending_modulus = s2 * m.bending_modulus;
+    return m;
+}
+
 void shell_object::derive_moduli() {
     const double nu = poisson_ratio;
-    const double E = young_modulus;
     const double h = thickness_field.size() > 0 ? thickness_field(0) : 0.0;
-
-    lame_lambda = nu * E / (1 - 2 * nu) / (1 + nu);
-    shear_modulus = E / 2 / (1 + nu);
-    bulk_modulus = E / 3 / (1 - 2 * nu);
-    bending_modulus = h * h * h * E / 12 / (1 - nu * nu);
+    const material_moduli m =
+        derive_material_moduli(young_modulus, fold1_young_modulus, fold2_young_modulus, nu, h,
+                               fold1_stiffness_factor, fold2_stiffness_factor);
+    lame_lambda = m.lame_lambda;
+    shear_modulus = m.shear_modulus;
+    bulk_modulus = m.bulk_modulus;
+    bending_modulus = m.bending_modulus;
     fold1_poisson_ratio = nu;
     fold2_poisson_ratio = nu;
-
-    fold1_lame_lambda = nu * fold1_young_modulus / (1 - 2 * nu) / (1 + nu);
-    fold2_lame_lambda = nu * fold2_young_modulus / (1 - 2 * nu) / (1 + nu);
-
-    fold1_shear_modulus = fold1_young_modulus / 2 / (1 + nu);
-    fold1_bulk_modulus = fold1_young_modulus / 3 / (1 - 2 * nu);
-    fold1_bending_modulus = fold1_stiffness_factor * bending_modulus;
-
-    fold2_shear_modulus = fold2_young_modulus / 2 / (1 + nu);
-    fold2_bulk_modulus = fold2_young_modulus / 3 / (1 - 2 * nu);
-    fold2_bending_modulus = fold2_stiffness_factor * bending_modulus;
+    fold1_lame_lambda = m.fold1_lame_lambda;
+    fold2_lame_lambda = m.fold2_lame_lambda;
+    fold1_shear_modulus = m.fold1_shear_modulus;
+    fold1_bulk_modulus = m.fold1_bulk_modulus;
+    fold1_bending_modulus = m.fold1_bending_modulus;
+    fold2_shear_modulus = m.fold2_shear_modulus;
+    fold2_bulk_modulus = m.fold2_bulk_modulus;
+    fold2_bending_modulus = m.fold2_bending_modulus;
 }
 
 void shell_object::set_young_modulus(double E) {

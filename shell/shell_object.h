@@ -231,6 +231,16 @@ private:
     void fix_orientation(spherical_mesh& mesh);
 };
 
+// The moduli the setters derive from the tissue's E, the fold Young's moduli
+// E1 and E2, ν, the mean thickness h and the two stiffness factors.
+struct material_moduli {
+    double lame_lambda, shear_modulus, bulk_modulus, bending_modulus;
+    double fold1_lame_lambda, fold1_shear_modulus, fold1_bulk_modulus, fold1_bending_modulus;
+    double fold2_lame_lambda, fold2_shear_modulus, fold2_bulk_modulus, fold2_bending_modulus;
+};
+material_moduli derive_material_moduli(double E, double E1, double E2, double nu, double h,
+                                       double s1, double s2);
+
 // Eigenvalues of C = FᵀF for a map of a surface whose undeformed tangent plane
 // is spanned by a1 and a2 (the undeformed normal is C's null direction),
 // ascending, with order[k] the source of the k-th: 0 normal, 1 and 2 the

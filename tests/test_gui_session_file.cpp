@@ -333,6 +333,23 @@ TEST_F(SessionFile, MalformedFilesSayWhyAndChangeNothing) {
         {"too few names", replaced("geneA\ngeneB\n\n", "geneA\n\n")},
         {"field index beyond the columns", replaced("\n16\n0\n-1\n-1\n", "\n16\n2\n-1\n-1\n")},
         {"plot step 0", replaced("fitting_plot_step\n7\n", "fitting_plot_step\n0\n")},
+        // Values the fields refuse, and values that are not finite.
+        {"Poisson's ratio nan", replaced("geneB\n\n\n250\n5000\n0.45\n", "geneB\n\n\n250\n5000\nnan\n")},
+        {"Poisson's ratio 2147483648", replaced("geneB\n\n\n250\n5000\n0.45\n", "geneB\n\n\n250\n5000\n2147483648\n")},
+        {"Young's modulus -1", replaced("geneB\n\n\n250\n", "geneB\n\n\n-1\n")},
+        {"Young's modulus nan", replaced("geneB\n\n\n250\n", "geneB\n\n\nnan\n")},
+        {"Young's modulus whose moduli overflow", replaced("geneB\n\n\n250\n", "geneB\n\n\n1e308\n")},
+        {"coefficient nan", replaced(midplane + "30\n22\n\n2\n22\n\n529\n1\n0\n", midplane + "30\n22\n\n2\n22\n\n529\n1\nnan\n")},
+        {"coefficient inf", replaced(midplane + "30\n22\n\n2\n22\n\n529\n1\n0\n", midplane + "30\n22\n\n2\n22\n\n529\n1\ninf\n")},
+        {"thickness nan", replaced("Thickness_field_>>>>>>>>>>>>>>>>>>>\n529\n1\n0.75\n", "Thickness_field_>>>>>>>>>>>>>>>>>>>\n529\n1\nnan\n")},
+        {"thickness whose moduli overflow", replaced("Thickness_field_>>>>>>>>>>>>>>>>>>>\n529\n1\n0.75\n", "Thickness_field_>>>>>>>>>>>>>>>>>>>\n529\n1\n1e103\n")},
+        {"fitting degree 0", [&good] {
+             // The line after the optimizer tab, which follows the symmetry flag.
+             std::string t = good;
+             std::size_t at = t.find("use_mirror_symmetry\n");
+             for (int k = 0; k < 3; ++k) at = t.find('\n', at) + 1;
+             return t.replace(at, t.find('\n', at) - at, "0");
+         }()},
     };
     for (const bad_file& f : files) {
         SCOPED_TRACE(f.what);
@@ -345,6 +362,132 @@ TEST_F(SessionFile, MalformedFilesSayWhyAndChangeNothing) {
         EXPECT_EQ(session_of(w, dir), good);
         EXPECT_EQ(w.windowTitle().toStdString(), title);
     }
+}
+
+// A field value that is not finite, named in the message with its place.
+TEST_F(SessionFile, RefusalNamesTheItemAndTheValue) {
+    work_on(w, dir);
+    const std::string good = session_of(w, dir);
+    std::string bad = good;
+    const std::string names = "5\nx\ny\nz\ngeneA\ngeneB\n";
+    const std::size_t last = bad.rfind(names);  // the expression-field surface's
+    ASSERT_NE(last, std::string::npos);
+    const std::size_t value = bad.rfind("\n", last - 2) + 1;  // its last field value
+    bad.replace(value, last - 1 - value, "inf");
+    write_file(dir.file("bad.pcs"), bad);
+    messages.said.clear();
+    w.open_session(dir.file("bad.pcs"));
+    ASSERT_EQ(messages.said.size(), 1u);
+    EXPECT_EQ(messages.said[0],
+              "Failed to read file: shell: expression_field_surface scalar-field coefficients row "
+              "288, column 1 is inf, not a finite number | Press OK to continue.");
+    EXPECT_NE(report_of(w).find("The session was not read: shell: expression_field_surface"),
+              std::string::npos);
+    EXPECT_EQ(session_of(w, dir), good);
+}
+
+// Three surfaces of degree 65 on the finest mesh: each within the surface
+// cap, six gigabytes together.  Refused at once, the window unchanged.
+TEST_F(SessionFile, SessionBeyondTheBudgetIsRefusedAtOnce) {
+    const std::string good = session_of(w, dir);
+    const std::string start_up = good;
+    std::string bad;
+    {
+        // The start-up session with each surface block at degree 65, grid 2, mesh 6.
+        const int n = 66 * 66;
+        std::ostringstream surface;
+        surface << "2\n65\n\n6\n65\n\n";
+        for (int c = 0; c < 3; ++c) {
+            surface << n << "\n1\n";
+            for (int k = 0; k < n; ++k) surface << (k == c + 1 ? 1 : 0) << "\n";
+        }
+        surface << "0\n0\n3\nx\ny\nz\n";
+        const char* labels[3] = {"midplane_surface>>>>>>>>>>>>>>>>>>>\n",
+                                 "undeformed_surface>>>>>>>>>>>>>>>>>>>\n",
+                                 "expression_field_surface>>>>>>>>>>>>>>>>>>>\n"};
+        bad = good.substr(0, good.find(labels[0]));
+        for (int k = 0; k < 3; ++k) bad += labels[k] + surface.str() + "\n";
+        // The parameters follow unchanged, with the expression degree and a
+        // thickness field of the new size.
+        std::string tail = good.substr(good.find("\n\n", good.find("z\n", good.find(labels[2]))) + 2);
+        std::istringstream values(tail);
+        std::string token, rest;
+        for (int k = 0; k < 19; ++k) {
+            values >> token;
+            rest += token + "\n";
+        }
+        rest += "65\n-1\n-1\n-1\n";  // no fields to select
+        for (int k = 0; k < 4; ++k) values >> token;
+        for (int k = 0; k < 12; ++k) {
+            values >> token;
+            rest += token + "\n";
+        }
+        rest += "-1\n-1\n-1\n";
+        rest += "Thickness_field_>>>>>>>>>>>>>>>>>>>\n" + std::to_string(n) + "\n1\n0.5\n";
+        for (int k = 1; k < n; ++k) rest += "0\n";
+        bad += rest + good.substr(good.find("intersection_test_vm"));
+    }
+    EXPECT_LT(bad.size(), std::size_t(100000));
+    write_file(dir.file("big.pcs"), bad);
+    messages.said.clear();
+    w.open_session(dir.file("big.pcs"));
+    ASSERT_EQ(messages.said.size(), 1u);
+    EXPECT_NE(messages.said[0].find("the session's tables would need 6"), std::string::npos)
+        << messages.said[0];
+    EXPECT_NE(messages.said[0].find("(at most 5120 MB)"), std::string::npos) << messages.said[0];
+    EXPECT_EQ(session_of(w, dir), start_up);
+}
+
+// A session as a program that empties the working surface's scalar fields
+// after "Save shp3" writes it: no field columns there, but 3 + f names.
+TEST_F(SessionFile, SessionSavedAfterAShapeSaveOpens) {
+    const std::string start_up = session_of(w, dir);
+    write_file(dir.file("start.pcs"), start_up);
+    w.open_session(std::string(KORVEL_TEST_DATA_DIR) + "/session_after_shape_save.pcs");
+    ASSERT_TRUE(messages.said.empty()) << messages.said.front();
+    const shell_object& s = *w.shell;
+    EXPECT_EQ(s.midplane_surface->field_coefficients.size(), 0);
+    EXPECT_EQ(s.midplane_surface->component_names.size(), 5u);
+    EXPECT_EQ(s.expression_field_surface->field_coefficients.cols(), 2);
+    EXPECT_EQ(w.current_gdim, 8);
+    EXPECT_EQ(w.current_glmax, 2);
+    EXPECT_EQ(text_of(w.ui.lineEdit_gdim), "8");
+    EXPECT_EQ(text_of(w.ui.lineEdit_gLmax), "2");
+    // The boxes list the names; the file's selection shows.
+    QComboBox* const boxes[6] = {w.ui.comboBox_sf1,   w.ui.comboBox_sf2,   w.ui.comboBox_sf3,
+                                 w.ui.comboBox_sf1_2, w.ui.comboBox_sf2_2, w.ui.comboBox_sf3_2};
+    for (QComboBox* box : boxes) {
+        ASSERT_EQ(box->count(), 6);
+        EXPECT_EQ(box->itemText(4).toStdString(), "geneA");
+        EXPECT_EQ(box->itemText(5).toStdString(), "geneB");
+    }
+    EXPECT_EQ(w.ui.comboBox_sf1->currentIndex(), 4);
+    EXPECT_EQ(s.fold1_sf1_index, 0);
+    double largest = 0;
+    for (double v : s.fold1_sf1_at_vertices) largest = std::max(largest, std::abs(v));
+    EXPECT_GT(largest, 0.1);
+    w.ui.comboBox_sf2_2->setCurrentIndex(5);
+    EXPECT_EQ(s.fold2_sf2_index, 1);
+
+    // The session save after it reads back as it was written.
+    const std::string saved = session_of(w, dir);
+    write_file(dir.file("saved.pcs"), saved);
+    w.open_session(dir.file("saved.pcs"));
+    EXPECT_TRUE(messages.said.empty());
+    EXPECT_EQ(session_of(w, dir), saved);
+
+    // So does the shape save, and a session saved after that.
+    ASSERT_TRUE(w.save_shape(dir.file("saved.shp3")));
+    w.import_shp3(dir.file("saved.shp3"));
+    EXPECT_TRUE(messages.said.empty());
+    EXPECT_EQ(w.shell->expression_field_surface->field_coefficients.cols(), 2);
+    EXPECT_EQ(w.ui.comboBox_sf1->itemText(5).toStdString(), "geneB\n");
+    const std::string after_shape = session_of(w, dir);
+    write_file(dir.file("after_shape.pcs"), after_shape);
+    w.open_session(dir.file("after_shape.pcs"));
+    EXPECT_TRUE(messages.said.empty());
+
+    w.open_session(dir.file("start.pcs"));
 }
 
 TEST_F(SessionFile, PathsThatCannotBeUsed) {

@@ -251,6 +251,45 @@ TEST_F(WindowTest, RefusedEntriesLeaveTheModelAndSayWhy)
     }
 }
 
+TEST_F(WindowTest, ValuesWhoseModuliWouldOverflowAreRefused)
+{
+    struct row {
+        QLineEdit* field;
+        const char* typed;
+        const char* name;
+    };
+    const row rows[] = {
+        {w.ui.lineEdit_young, "1e308", "Young's modulus"},
+        {w.ui.lineEdit_stiff_fac, "1e307", "Fold 1 stiffness factor"},
+        {w.ui.lineEdit_stiff_fac_2, "-1e307", "Fold 2 stiffness factor"},
+        {w.ui.lineEdit_D, "1e103", "Shell thickness"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString before = r.field->text();
+        const double E = shell.get_young_modulus(), h = shell.get_thickness(),
+                     s1 = shell.get_fold1_stiffness_factor(), s2 = shell.get_fold2_stiffness_factor(),
+                     D1 = shell.fold1_bending_modulus;
+        clear_report();
+        edit(r.field, r.typed);
+        EXPECT_EQ(report_text(), std::string(r.name) + ": \"" + r.typed +
+                                     "\" refused; the moduli derived from it would not be finite.");
+        EXPECT_EQ(r.field->text(), before);
+        EXPECT_EQ(shell.get_young_modulus(), E);
+        EXPECT_EQ(shell.get_thickness(), h);
+        EXPECT_EQ(shell.get_fold1_stiffness_factor(), s1);
+        EXPECT_EQ(shell.get_fold2_stiffness_factor(), s2);
+        EXPECT_EQ(shell.fold1_bending_modulus, D1);
+    }
+    // Just inside: stored, and every modulus stays finite.
+    const double E = shell.get_young_modulus();
+    edit(w.ui.lineEdit_young, "1e300");
+    EXPECT_EQ(shell.get_young_modulus(), 1e300);
+    EXPECT_TRUE(std::isfinite(shell.fold1_bulk_modulus));
+    edit(w.ui.lineEdit_young, QString::number(E, 'g', 17));
+    EXPECT_EQ(shell.get_young_modulus(), E);
+}
+
 // ---- scalar-field boxes and check boxes -----------------------------------------------
 
 TEST_F(WindowTest, BoxesListTheNamesAndSelectFields)

@@ -347,6 +347,176 @@ TEST(SessionRecord, MalformedFilesChangeNothing) {
     EXPECT_TRUE(read_record(good, *current, record, error)) << error;
 }
 
+// Values the form's fields would refuse, and values that are not finite:
+// each file is a written one with one token changed.
+TEST(SessionRecord, ValuesTheFieldsRefuseAndValuesThatAreNotFinite) {
+    auto source = populated_shell();
+    const std::string good = session_text(2000, *source, changed_settings());
+    const std::string midplane = "midplane_surface>>>>>>>>>>>>>>>>>>>";
+    const std::string thickness = "Thickness_field_>>>>>>>>>>>>>>>>>>>";
+    // After "eve", the last name of the expression-field surface: the 19
+    // doubles, expression_lmax, the fold 1 indices, the 12 fold 2 doubles.
+    struct bad_value {
+        std::string text;
+        const char* says;  // the item and the value, as the refusal gives them
+    };
+    const bad_value files[] = {
+        {with_token(good, "eve", 3, "nan"), "poisson_ratio (Poisson's ratio) is nan, not a number above -1"},
+        {with_token(good, "eve", 3, "2147483648"), "poisson_ratio (Poisson's ratio) is 2147483648, not"},
+        {with_token(good, "eve", 3, "0.5"), "poisson_ratio (Poisson's ratio) is 0.5, not"},
+        {with_token(good, "eve", 1, "-1"), "young_modulus (Young's modulus) is -1, not a number above 0"},
+        {with_token(good, "eve", 1, "nan"), "young_modulus (Young's modulus) is nan"},
+        {with_token(good, "eve", 9, "inf"), "lame_lambda is inf, not a finite number"},
+        {with_token(good, "eve", 13, "-inf"), "fold1_stiffness_factor (Fold 1 stiffness factor) is -inf"},
+        {with_token(good, "eve", 19, "nan"), "constraint_spacing (Constraining surface distance) is nan"},
+        {with_token(good, "eve", 32, "inf"), "fold2_threshold (Fold 2 field cutoff) is inf"},
+        {with_token(good, midplane, 8, "nan"), "midplane_surface xc row 1 is nan, not a finite number"},
+        {with_token(good, midplane, 8, "inf"), "midplane_surface xc row 1 is inf"},
+        {with_token(good, "twist", -5, "nan"),
+         "expression_field_surface scalar-field coefficients row 8, column 1 is nan"},
+        {with_token(good, thickness, 6, "nan"), "thickness field row 3 is nan"},
+        {with_token(good, thickness, 3, "-0.5"),
+         "thickness field row 0 (Shell thickness) is -0.5, not a number of at least 0"},
+        // Values that pass their rule but overflow the moduli derived from them.
+        {with_token(good, "eve", 1, "1e308"), "the moduli derived from young_modulus 1e+308,"},
+        {with_token(good, "eve", 13, "1e307"), "fold1_stiffness_factor 1e+307 and"},
+        {with_token(good, thickness, 3, "1e103"), "thickness 1e+103,"},
+        // The optimizer tabs: a fitting degree the start would refuse, a tolerance that is no number.
+        {with_token(good, "use_mirror_symmetry", 3, "0"),
+         "lineEdit_SBPLX_Lmax_fit is 0, not a whole number from 1 to"},
+        {with_token(good, "use_mirror_symmetry", 10, "nan"), "lineEdit_COBYLA_xtol is nan"},
+    };
+    auto current = make_shell(2, 8, 1, 2);
+    const std::string before = shell_block_text(*current);
+    for (const bad_value& f : files) {
+        SCOPED_TRACE(f.says);
+        session_record record;
+        std::string error;
+        EXPECT_FALSE(read_record(f.text, *current, record, error));
+        EXPECT_NE(error.find(f.says), std::string::npos) << error;
+        EXPECT_EQ(record.shell, nullptr);
+    }
+    EXPECT_EQ(shell_block_text(*current), before);
+}
+
+// The session as the three surfaces' resolutions make it, with unit spheres
+// and the parameters of a fresh shell.
+std::string session_at(const surface_layout (&layouts)[3]) {
+    auto small = make_shell(1, 2, 1, 1);
+    std::ostringstream surface_text;
+    write_sh_surface_block(surface_text, *small->midplane_surface);
+    std::string block = shell_block_text(*small);
+    for (const surface_layout& s : layouts) {
+        std::ostringstream big;
+        big << s.gdim << "\n" << s.L_max << "\n\n" << s.mesh_id << "\n" << s.L_max << "\n\n";
+        const int n = (s.L_max + 1) * (s.L_max + 1);
+        for (int c = 0; c < 3; ++c) {
+            big << n << "\n1\n";
+            for (int k = 0; k < n; ++k) big << (k == c + 1 ? 1 : 0) << "\n";
+        }
+        big << "0\n0\n3\nx\ny\nz\n";
+        // Surfaces replaced in order: a replaced one no longer matches.
+        const std::size_t at = block.find(surface_text.str());
+        block.replace(at, surface_text.str().size(), big.str());
+    }
+    const int n = (layouts[0].L_max + 1) * (layouts[0].L_max + 1);
+    std::string thickness = "Thickness_field_>>>>>>>>>>>>>>>>>>>\n" + std::to_string(n) + "\n1\n0.5\n";
+    for (int k = 1; k < n; ++k) thickness += "0\n";
+    block = block.substr(0, block.find("Thickness_field_")) + thickness;
+    const std::string text =
+        "version\n2000\nshell_object>>>>>>>>>>>>>>>>>>>>>>>>>>>>\n" + block + good_items();
+    // expression_lmax follows the 19 doubles after the last surface's names.
+    const std::size_t after = text.rfind("z\n\n", text.find("Thickness_field_")) + 3;
+    std::string tail = text.substr(after);
+    const auto spans = token_spans(tail);
+    tail.replace(spans[19].first, spans[19].second - spans[19].first,
+                 std::to_string(layouts[2].L_max));
+    return text.substr(0, after) + tail;
+}
+
+constexpr window_resolution lite_window{22, 4, 4};
+constexpr window_resolution low_window{36, 4, 4};
+constexpr window_resolution high_window{36, 5, 5};
+constexpr window_resolution high_window_at_70{70, 5, 5};
+
+TEST(SessionBudget, EditionSessionsOpenAndOneBudgetHoldsForTheWhole) {
+    struct row {
+        const char* what;
+        surface_layout surfaces[3];
+        window_resolution window;
+        bool opens;
+    };
+    const row rows[] = {
+        {"Lite at its own settings", {{22, 30, 2}, {22, 30, 2}, {16, 30, 2}}, lite_window, true},
+        {"Lite after a shape save", {{22, 30, 2}, {22, 30, 2}, {22, 30, 2}}, lite_window, true},
+        {"Low at its own settings", {{36, 60, 2}, {36, 60, 2}, {70, 60, 2}}, low_window, true},
+        {"High at its own settings", {{36, 60, 2}, {36, 60, 2}, {70, 60, 2}}, high_window, true},
+        {"High after a shape save at 70", {{70, 60, 2}, {70, 60, 2}, {70, 60, 2}},
+         high_window_at_70, true},
+        {"the same opened in a High window at 36", {{70, 60, 2}, {70, 60, 2}, {70, 60, 2}},
+         high_window, true},
+        {"High session opened in Lite", {{36, 60, 2}, {36, 60, 2}, {70, 60, 2}}, lite_window, true},
+        // Grid 128 and mesh 6, as the fields allow at the window's degree.
+        {"grid 128 on mesh 6 at degree 1", {{1, 128, 6}, {1, 128, 6}, {1, 128, 6}}, lite_window,
+         true},
+        // Three surfaces each just inside the surface cap: 6 GB together.
+        {"three surfaces of degree 65 on mesh 6", {{65, 2, 6}, {65, 2, 6}, {65, 2, 6}},
+         lite_window, false},
+        {"the same without a window", {{65, 2, 6}, {65, 2, 6}, {65, 2, 6}}, {0, 0, 0}, false},
+        // What the fields would refuse for the same settings.
+        {"grid 128 with fields of degree 70", {{36, 128, 2}, {36, 128, 2}, {70, 128, 2}},
+         high_window, false},
+        {"a scalar-field display mesh beyond its cap", {{36, 8, 2}, {36, 8, 2}, {100, 8, 2}},
+         high_window, false},
+        {"the window's degree on the file's grid and mesh", {{1, 128, 6}, {1, 128, 6}, {1, 8, 1}},
+         {60, 4, 4}, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const window_resolution* window = r.window.lmax > 0 ? &r.window : nullptr;
+        const std::string why = session_resolution_refusal(r.surfaces, window);
+        EXPECT_EQ(why.empty(), r.opens) << why;
+        const std::int64_t bytes = session_table_bytes(r.surfaces, window);
+        ASSERT_GT(bytes, 0);
+        if (r.opens) {
+            EXPECT_LE(bytes, max_session_bytes);
+        }
+    }
+    // The refusal gives the estimate and the budget.
+    const surface_layout hostile[3] = {{65, 2, 6}, {65, 2, 6}, {65, 2, 6}};
+    EXPECT_EQ(session_resolution_refusal(hostile, &lite_window),
+              "the session's tables would need " +
+                  std::to_string((session_table_bytes(hostile, &lite_window) + (1 << 20) - 1) >> 20) +
+                  " MB (at most " + std::to_string(max_session_bytes >> 20) + " MB)");
+}
+
+// A session of a few kilobytes that asks for gigabytes is refused before any
+// table is built, in its own block reader too.
+TEST(SessionBudget, RefusedBeforeAnythingIsBuilt) {
+    const surface_layout hostile[3] = {{65, 2, 6}, {65, 2, 6}, {65, 2, 6}};
+    const std::string text = session_at(hostile);
+    EXPECT_LT(text.size(), std::size_t(100000));
+    auto current = make_shell(2, 8, 1, 2);
+    const std::string before = shell_block_text(*current);
+    session_record record;
+    std::string error;
+    bytes_allocated = 0;
+    counting = true;
+    const bool read = parse_session_items(text, record, error) &&
+                      stage_shell_block(text, *current, record, error, &lite_window);
+    counting = false;
+    EXPECT_FALSE(read);
+    EXPECT_NE(error.find("the session's tables would need"), std::string::npos) << error;
+    EXPECT_LT(bytes_allocated, std::size_t(4) << 20);
+    EXPECT_EQ(shell_block_text(*current), before);
+
+    // The same hand-written layout at a small size does read.
+    const surface_layout small[3] = {{3, 6, 1}, {3, 6, 1}, {2, 6, 1}};
+    EXPECT_TRUE(parse_session_items(session_at(small), record, error) &&
+                stage_shell_block(session_at(small), *current, record, error, &lite_window))
+        << error;
+}
+
 TEST(SessionFiles, WrittenFileReadsBack) {
     scratch_dir dir;
     auto shell = populated_shell();

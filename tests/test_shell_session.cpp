@@ -231,6 +231,40 @@ TEST(SessionBlock, ComponentNames) {
     EXPECT_EQ(shell->expression_field_surface->component_names, expected);
 }
 
+// Any name count from x, y, z up to the cap reads: a shape save leaves the
+// working surface with no field columns and its 3 + f names, and a surface
+// may have fewer names than columns.  Names beyond the columns are labels.
+TEST(SessionBlock, NameCountsNeedNotMatchTheColumns) {
+    struct row {
+        const char* what;
+        int columns;
+        std::vector<std::string> names;
+    };
+    std::vector<std::string> at_cap = {"x", "y", "z"};
+    for (int k = 0; k < max_scalar_fields; ++k) at_cap.push_back("f" + std::to_string(k));
+    const row rows[] = {
+        {"after a shape save", 0, {"x", "y", "z", "geneA", "geneB"}},
+        {"more names than columns", 1, {"x", "y", "z", "geneA", "geneB"}},
+        {"fewer names than columns", 2, {"x", "y", "z", "geneA"}},
+        {"the cap", 0, at_cap},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        auto source = make_shell(2, 8, 1, 2);
+        sh_surface& m = *source->midplane_surface;
+        m.component_names = r.names;
+        if (r.columns > 0) m.field_coefficients = Eigen::MatrixXd::Constant(9, r.columns, 0.25);
+        const std::string text = shell_block_text(*source);
+        auto target = make_shell(2, 8, 1, 2);
+        std::istringstream in(text);
+        std::string error;
+        ASSERT_TRUE(read_shell_object_block(in, *target, &error)) << error;
+        EXPECT_EQ(target->midplane_surface->component_names, r.names);
+        EXPECT_EQ(target->midplane_surface->field_coefficients.cols(), r.columns);
+        EXPECT_EQ(shell_block_text(*target), text);
+    }
+}
+
 struct corruption {
     const char* what;
     std::string (*apply)(const std::vector<std::string>&);
@@ -290,7 +324,19 @@ const corruption corruptions[] = {
          const std::size_t t = index_of(l, "Thickness_field_>>>>>>>>>>>>>>>>>>>");
          return join(replaced(l, t - 1, "-2"));
      }},
-    {"name count off the columns", [](const std::vector<std::string>& l) {
+    {"name count beyond the cap", [](const std::vector<std::string>& l) {
+         const std::size_t e = index_of(l, "expression_field_surface>>>>>>>>>>>>>>>>>>>");
+         const std::size_t names = index_of(l, "twist", e) - 4;
+         return join(replaced(l, names, std::to_string(3 + max_scalar_fields + 1)));
+     }},
+    {"fewer names than x, y and z", [](const std::vector<std::string>& l) {
+         const std::size_t names = index_of(l, "midplane_surface>>>>>>>>>>>>>>>>>>>");
+         const std::size_t count = index_of(l, "x", names) - 1;
+         std::vector<std::string> out = replaced(l, count, "2");
+         out.erase(out.begin() + static_cast<std::ptrdiff_t>(count) + 3);  // the "z"
+         return join(out);
+     }},
+    {"one name more than the block holds", [](const std::vector<std::string>& l) {
          const std::size_t e = index_of(l, "expression_field_surface>>>>>>>>>>>>>>>>>>>");
          const std::size_t names = index_of(l, "twist", e) - 4;
          return join(replaced(l, names, "6"));

@@ -176,6 +176,33 @@ TEST(parameter_limits, refused_and_accepted_values)
             << static_cast<int>(r.rule) << " " << r.value;
 }
 
+// The default material derives finite moduli; values that pass their own
+// rule can still overflow E·factor, h³·E and factor·D.
+TEST(parameter_limits, values_whose_derived_moduli_overflow)
+{
+    struct row {
+        const char* what;
+        material_inputs inputs;
+        bool finite;
+    };
+    const row rows[] = {
+        {"defaults", {100, 0.45, 0.5, 20, 10}, true},
+        {"E 1e308", {1e308, 0.45, 0.5, 20, 10}, false},
+        {"E 1e306", {1e306, 0.45, 0.5, 20, 10}, true},
+        {"fold 1 factor 1e307", {100, 0.45, 0.5, 1e307, 10}, false},
+        {"fold 2 factor -1e307", {100, 0.45, 0.5, 20, -1e307}, false},
+        {"thickness 1e103", {100, 0.45, 1e103, 20, 10}, false},
+        {"thickness 1e102 (20 D overflows)", {100, 0.45, 1e102, 20, 10}, false},
+        {"thickness 1e101", {100, 0.45, 1e101, 20, 10}, true},
+        {"nu next to 0.5 with a large E", {1e300, 0.49999999999999994, 0.5, 1, 1}, false},
+        {"nu next to 0.5", {100, 0.49999999999999994, 0.5, 20, 10}, true},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(derived_moduli_finite(r.inputs), r.finite) << r.what;
+    EXPECT_EQ(refusal_text("Young's modulus", "1e308", derived_moduli_reason()),
+              "Young's modulus: \"1e308\" refused; the moduli derived from it would not be finite.");
+}
+
 TEST(parameter_limits, refusal_names_field_and_range)
 {
     EXPECT_EQ(refusal_text("Poisson's ratio", "0.7", rule_reason(parameter_rule::poisson_ratio)),
