@@ -15,9 +15,10 @@ mirror-symmetry option expects).  Two scalar fields ride on it:
     cap  = exp(-CAP_SHARPNESS * (1 - uy))             the posterior pole
 
 Each of the five functions is projected onto the program's real spherical
-harmonics up to DEGREE on a Gauss-Legendre grid fine enough to integrate them
-exactly at that degree: the least-squares fit over the sphere.  The script
-prints how far each fit strays from its closed form.
+harmonics up to DEGREE, which is the least-squares fit over the sphere; the
+projection integrals run on a Gauss-Legendre grid fine enough that their
+error is far below the fit's.  The script prints how far each fit strays
+from its closed form.
 
 Usage: scripts/make_examples.py [output directory]  (default data/examples)
        scripts/make_examples.py --check   (exit 1 if data/examples is stale)
