@@ -15,6 +15,7 @@ packages=(
   libsharp-dev  # benchmarks only: a reference synthesis beside ours
   xvfb xauth libgl1-mesa-dri
   x11-utils bc
+  python3  # writes and checks the example shapes
   locales  # the tests build a decimal-comma locale with localedef
 )
 
