@@ -5,9 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <new>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -234,6 +237,125 @@ std::string resolved_target(const char* path)
 
 }  // namespace
 
+namespace {
+
+struct fault_plan {
+    int remaining = 0;  // calls until the failing one; 0: none planned
+    io_fault what = io_fault::fail;
+};
+fault_plan fault_plans[4];
+
+}  // namespace
+
+void inject_io_fault(io_step step, int n, io_fault what)
+{
+    fault_plans[static_cast<int>(step)] = {n > 0 ? n : 0, what};
+}
+
+void clear_io_faults()
+{
+    for (fault_plan& plan : fault_plans) plan = fault_plan();
+}
+
+bool io_step_fails(io_step step)
+{
+    fault_plan& plan = fault_plans[static_cast<int>(step)];
+    if (plan.remaining == 0 || --plan.remaining > 0) return false;
+    if (plan.what == io_fault::kill) {
+        std::fflush(nullptr);
+        ::kill(getpid(), SIGKILL);
+    }
+    errno = step == io_step::write ? ENOSPC : EIO;
+    return true;
+}
+
+int rename_file(const char* from, const char* to)
+{
+    if (io_step_fails(io_step::rename)) return -1;
+    return std::rename(from, to);
+}
+
+bool process_gone(long pid)
+{
+    if (pid <= 0 || static_cast<long>(static_cast<pid_t>(pid)) != pid) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+namespace {
+
+bool all_digits(const std::string& s, std::size_t begin, std::size_t end)
+{
+    if (begin >= end || end - begin > 18 || (s[begin] == '0' && end - begin > 1)) return false;
+    for (std::size_t i = begin; i < end; ++i)
+        if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+}
+
+std::string directory_part(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The stream of a temporary file writes through the seam.
+ssize_t write_through_seam(void* cookie, const char* data, size_t size)
+{
+    const int fd = *static_cast<int*>(cookie);
+    if (io_step_fails(io_step::write)) return -1;
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return done ? static_cast<ssize_t>(done) : -1;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+int close_through_seam(void* cookie)
+{
+    return ::close(*static_cast<int*>(cookie));
+}
+
+}  // namespace
+
+bool is_scratch_file_name(const std::string& name, long* pid)
+{
+    const std::size_t dash = name.rfind('-');
+    if (dash == std::string::npos || !all_digits(name, dash + 1, name.size())) return false;
+    const std::size_t mark = name.rfind(".tmp-", dash);
+    if (mark == std::string::npos || mark == 0 || !all_digits(name, mark + 5, dash)) return false;
+    if (pid) *pid = std::strtol(name.c_str() + mark + 5, nullptr, 10);
+    return true;
+}
+
+void remove_stale_scratch_files(const std::string& directory)
+{
+    DIR* dir = opendir(directory.c_str());
+    if (!dir) return;
+    const int dir_fd = dirfd(dir);
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        long pid = 0;
+        if (!is_scratch_file_name(name, &pid) || pid == static_cast<long>(getpid()) ||
+            !process_gone(pid))
+            continue;
+        const int fd = openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC |
+                                                        O_NOCTTY);
+        if (fd < 0) continue;
+        struct stat info;
+        // Only the user's own plain files, and none that a writer holds.
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlinkat(dir_fd, name.c_str(), 0);
+        close(fd);
+    }
+    closedir(dir);
+}
+
 replacing_file::replacing_file(const char* target_path)
 {
     if (!target_path || !*target_path) {
@@ -259,13 +381,15 @@ replacing_file::replacing_file(const char* target_path)
         reason = std::string("the file cannot be written (") + std::strerror(errno) + ")";
         return;
     }
+    had_target = target_exists;
+    remove_stale_scratch_files(directory_part(target));
 
     static unsigned counter = 0;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temporary = target + ".tmp-" + std::to_string(static_cast<long>(getpid())) + "-" +
                     std::to_string(++counter);
-        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
@@ -274,13 +398,19 @@ replacing_file::replacing_file(const char* target_path)
         temporary.clear();
         return;
     }
+    // Held until the file is closed: no other process takes it for a leftover.
+    flock(fd, LOCK_EX | LOCK_NB);
     // Keep the permissions of the file being replaced.
     if (target_exists) fchmod(fd, target_info.st_mode & 07777);
 
-    file = fdopen(fd, "w");
+    descriptor = fd;
+    const cookie_io_functions_t functions = {nullptr, write_through_seam, nullptr,
+                                             close_through_seam};
+    file = fopencookie(&descriptor, "w", functions);
     if (!file) {
         reason = std::string("cannot open the temporary file (") + std::strerror(errno) + ")";
         close(fd);
+        descriptor = -1;
         std::remove(temporary.c_str());
         temporary.clear();
     }
@@ -296,6 +426,7 @@ void replacing_file::discard()
     if (file) {
         std::fclose(file);
         file = nullptr;
+        descriptor = -1;
     }
     if (!temporary.empty()) {
         std::remove(temporary.c_str());
@@ -308,8 +439,9 @@ void replacing_file::fail(const std::string& why)
     if (reason.empty()) reason = why;
 }
 
-bool replacing_file::commit()
+bool replacing_file::prepare()
 {
+    if (prepared) return true;
     if (!file) {
         if (reason.empty()) reason = "the file is not open";
         discard();
@@ -319,25 +451,35 @@ bool replacing_file::commit()
         discard();
         return false;
     }
-    bool ok = std::fflush(file) == 0 && !std::ferror(file);
-    if (ok && fsync(fileno(file)) != 0) ok = false;
+    bool ok = !io_step_fails(io_step::flush) && std::fflush(file) == 0 && !std::ferror(file);
+    if (ok && (io_step_fails(io_step::sync) || fsync(descriptor) != 0)) ok = false;
     if (!ok) reason = std::string("writing failed (") + std::strerror(errno) + ")";
     const int close_result = std::fclose(file);
     file = nullptr;
+    descriptor = -1;
     if (ok && close_result != 0) {
         ok = false;
         reason = std::string("writing failed (") + std::strerror(errno) + ")";
     }
-    if (ok && std::rename(temporary.c_str(), target.c_str()) != 0) {
-        ok = false;
+    if (!ok) {
+        discard();
+        return false;
+    }
+    prepared = true;
+    return true;
+}
+
+bool replacing_file::commit()
+{
+    if (!prepare()) return false;
+    if (rename_file(temporary.c_str(), target.c_str()) != 0) {
         reason = std::string("cannot replace the file (") + std::strerror(errno) + ")";
+        discard();
+        return false;
     }
-    if (ok) {
-        temporary.clear();
-        return true;
-    }
-    discard();
-    return false;
+    temporary.clear();
+    prepared = false;
+    return true;
 }
 
 std::string executable_directory()
