@@ -1,8 +1,9 @@
 #ifndef KORVEL_TESTS_HOSTILE_FILE_SUPPORT_H
 #define KORVEL_TESTS_HOSTILE_FILE_SUPPORT_H
 
-// Helpers for the readers' tests against hostile files: a watchdog for
-// reads of a FIFO and a decimal-comma locale set for C and C++ at once.
+// Helpers for the tests against hostile files: a watchdog for reads of a
+// FIFO, a decimal-comma locale set for C and C++ at once, and child
+// processes killed in the middle of a save.
 
 #include <atomic>
 #include <chrono>
@@ -14,6 +15,8 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace hostile_files {
@@ -87,6 +90,48 @@ private:
     bool locpath_set_ = false;
     std::locale previous_;
 };
+
+// Waits at most bound for the child to end, then kills it and reaps it.
+// The wait status, or -1 when the child had to be killed after the bound.
+inline int wait_for_child(pid_t child, std::chrono::milliseconds bound)
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child) return status;
+        if (done < 0) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return -1;
+}
+
+// Runs work in a child process; true when the child died of SIGKILL (sent
+// by itself, at a fault point) within ten seconds.
+template <class Work>
+bool killed_in_child(Work work)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        work();
+        _exit(0);
+    }
+    const int status = wait_for_child(child, std::chrono::seconds(10));
+    return status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// The id of a process that has just ended.
+inline pid_t ended_process_id()
+{
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    if (child > 0) waitpid(child, nullptr, 0);
+    return child;
+}
 
 }  // namespace hostile_files
 

@@ -16,12 +16,15 @@
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "geometry/platform_io.h"
 #include "geometry/sh_surface.h"
 #include "hostile_file_support.h"
 #include "shape_file_fixture.h"
@@ -811,6 +814,234 @@ TEST(shape_file_write, a_link_stays_a_link)
     ASSERT_EQ(lstat(link.c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     EXPECT_EQ(read_text(real).substr(0, 13), "n_shapes = 1\n");
+}
+
+// ---- what the reader would refuse is never written --------------------------------------
+
+TEST(shape_file_write, values_a_reader_refuses_are_refused_naming_the_coefficient)
+{
+    const double huge = 5e38;
+    struct value_case {
+        const char* label;
+        int column;  // 0..2: x, y, z; 3: the field
+        Eigen::Index row;
+        double value;
+        const char* reason_part;  // empty: written
+    } cases[] = {
+        {"not a number", 0, 0, std::nan(""), "coefficient 1 (l = 0, m = 0) of x is nan"},
+        {"infinite", 1, 2, HUGE_VAL, "coefficient 3 (l = 1, m = 0) of y is inf"},
+        {"beyond single precision", 2, 4, huge, "coefficient 5 (l = 2, m = -2) of z is 5.000000e+38"},
+        {"a float that prints beyond the largest", 3, 8, 3.40282356e38,
+         "coefficient 9 (l = 2, m = 2) of scalar field \"gene_b\" is 3.402824e+38"},
+        {"negative, beyond", 3, 1, -4e38, "of scalar field \"gene_b\" is -4.000000e+38"},
+        {"largest that prints within", 2, 4, 3.4028234e38, ""},
+        {"denormal", 0, 3, 1e-45, ""},
+    };
+    scratch_dir dir;
+    const std::string path = dir.file("kept.shp3");
+    for (const value_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        write_text(path, "old content\n");
+        sh_surface s(2, grid, surface_mesh);
+        fill_with_fields(s);
+        if (c.column < 3)
+            (c.column == 0 ? s.xc : c.column == 1 ? s.yc : s.zc)(c.row) = c.value;
+        else
+            s.field_coefficients(c.row, 1) = c.value;
+        std::string error;
+        const bool ok = s.write_shp3(path.c_str(), &error);
+        EXPECT_EQ(dir.files(), std::vector<std::string>{"kept.shp3"});
+        if (*c.reason_part) {
+            EXPECT_FALSE(ok);
+            EXPECT_NE(error.find(c.reason_part), std::string::npos) << error;
+            EXPECT_EQ(read_text(path), "old content\n");
+        } else {
+            ASSERT_TRUE(ok) << error;
+            sh_surface r(2, grid, surface_mesh);
+            testing::internal::CaptureStdout();
+            EXPECT_TRUE(r.read_shp3(path.c_str(), &error)) << error;
+            testing::internal::GetCapturedStdout();
+        }
+    }
+}
+
+// Names a names line cannot carry: they would be cut, split or dropped, and
+// the names after them would label the wrong columns.
+TEST(shape_file_write, names_that_would_not_read_back_are_refused)
+{
+    struct name_case {
+        const char* label;
+        std::string name;
+        bool last;
+    } cases[] = {
+        {"empty", "", false},
+        {"NUL first", std::string("\0a", 2), false},
+        {"NUL inside", std::string("a\0b", 3), true},
+        {"tab inside", "a\tb", true},
+        {"line feed not at the end", "a\nb", true},
+        {"line feed ending a name that is not the last", "a\n", false},
+    };
+    scratch_dir dir;
+    const std::string path = dir.file("kept.shp3");
+    for (const name_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        write_text(path, "old content\n");
+        sh_surface s(2, grid, surface_mesh);
+        fill_with_fields(s);
+        s.component_names[c.last ? 4 : 3] = c.name;
+        std::string error;
+        EXPECT_FALSE(s.write_shp3(path.c_str(), &error));
+        EXPECT_NE(error.find(std::string("scalar field ") + (c.last ? "2" : "1")), std::string::npos)
+            << error;
+        EXPECT_EQ(read_text(path), "old content\n");
+        EXPECT_EQ(dir.files(), std::vector<std::string>{"kept.shp3"});
+    }
+}
+
+// A file read and saved again gives the same names in the same columns, and
+// they settle after the first save.
+TEST(shape_file_round_trip, names_settle_after_one_save)
+{
+    struct names_case {
+        const char* label;
+        std::string names_line;
+        std::vector<std::string> names;  // as read; empty: refused
+    } cases[] = {
+        {"NUL opening a name", std::string("x\ty\tz\t\0a\tb\n", 11), {}},
+        {"NUL inside the last name", std::string("x\ty\tz\ta\tb\0\n", 11), {}},
+        {"CRs ending the last name", "x\ty\tz\ta\tf\r\r\n", {"x", "y", "z", "a", "f\n"}},
+        {"CR inside a name", "x\ty\tz\ta\rb\tf\n", {"x", "y", "z", "a\rb", "f\n"}},
+        {"CR ending a middle name", "x\ty\tz\ta\r\tf\r\n", {"x", "y", "z", "a\r", "f\n"}},
+    };
+    scratch_dir dir;
+    for (const names_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string text = "n_shapes = 1\nL_max = 1\nn_components = 5\n" + c.names_line;
+        for (int k = 0; k < 4; ++k) text += std::to_string(k) + " 1 2 3 " + std::to_string(10 + k) + "\n";
+        write_text(dir.file("in.shp3"), text);
+        sh_surface s(1, grid, surface_mesh);
+        const std::vector<std::string> before = s.component_names;
+        std::string error;
+        testing::internal::CaptureStdout();
+        const bool read = s.read_shp3(dir.file("in.shp3").c_str(), &error);
+        if (c.names.empty()) {
+            testing::internal::GetCapturedStdout();
+            EXPECT_FALSE(read);
+            EXPECT_NE(error.find("NUL"), std::string::npos) << error;
+            EXPECT_EQ(s.component_names, before);
+            continue;
+        }
+        ASSERT_TRUE(read) << error;
+        EXPECT_EQ(s.component_names, c.names);
+        // Two saves and reopens: the names and their columns stay.
+        for (int trip = 0; trip < 2; ++trip) {
+            ASSERT_TRUE(s.write_shp3(dir.file("out.shp3").c_str(), &error)) << error;
+            sh_surface again(1, grid, surface_mesh);
+            ASSERT_TRUE(again.read_shp3(dir.file("out.shp3").c_str(), &error)) << error;
+            EXPECT_EQ(again.component_names, c.names);
+            EXPECT_EQ(again.field_coefficients(2, 1), 12.0);
+            s.component_names = again.component_names;
+        }
+        testing::internal::GetCapturedStdout();
+    }
+}
+
+// ---- faults in the middle of a save -------------------------------------------------------
+
+struct fault_point {
+    const char* label;
+    io_step step;
+    int n;
+};
+
+// A degree-30 surface fills several buffers, so that writes 1 and 3 are
+// different points of the file.
+const fault_point shape_fault_points[] = {
+    {"first write", io_step::write, 1}, {"third write", io_step::write, 3},
+    {"flush", io_step::flush, 1},       {"sync", io_step::sync, 1},
+    {"rename", io_step::rename, 1},
+};
+
+TEST(shape_file_write, each_fault_point_leaves_the_old_file_and_nothing_else)
+{
+    scratch_dir dir;
+    const std::string path = dir.file("shape.shp3");
+    sh_surface s(30, grid, surface_mesh);
+    ASSERT_TRUE(s.write_shp3(path.c_str()));
+    const std::string old_text = read_text(path);
+    s.xc(5) = 0.75;
+    ASSERT_TRUE(s.write_shp3(dir.file("new.shp3").c_str()));
+    const std::string new_text = read_text(dir.file("new.shp3"));
+    std::remove(dir.file("new.shp3").c_str());
+    ASSERT_GT(new_text.size(), 3u * 8192u);
+
+    for (const fault_point& p : shape_fault_points) {
+        SCOPED_TRACE(p.label);
+        // Failing: said, and the old file stays.
+        inject_io_fault(p.step, p.n);
+        std::string error;
+        EXPECT_FALSE(s.write_shp3(path.c_str(), &error));
+        clear_io_faults();
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(read_text(path), old_text);
+        EXPECT_EQ(dir.files(), std::vector<std::string>{"shape.shp3"});
+
+        // Killed there: the old file stays; the next save leaves nothing else.
+        EXPECT_TRUE(hostile_files::killed_in_child([&] {
+            inject_io_fault(p.step, p.n, io_fault::kill);
+            s.write_shp3(path.c_str());
+        }));
+        EXPECT_EQ(read_text(path), old_text);
+        sh_surface other(1, grid, surface_mesh);
+        ASSERT_TRUE(other.write_shp3(dir.file("other.shp3").c_str()));
+        std::remove(dir.file("other.shp3").c_str());
+        EXPECT_EQ(dir.files(), std::vector<std::string>{"shape.shp3"});
+    }
+    ASSERT_TRUE(s.write_shp3(path.c_str()));
+    EXPECT_EQ(read_text(path), new_text);
+}
+
+// Leftovers are recognised by their exact name, their owner's being gone and
+// their being unlocked; anything else in the folder stays.
+TEST(shape_file_write, a_save_removes_only_leftovers_of_killed_saves)
+{
+    scratch_dir dir;
+    const std::string gone = std::to_string(hostile_files::ended_process_id());
+    const std::string alive = std::to_string(getppid());
+    struct entry_case {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {"a.shp3.tmp-" + gone + "-1", true},
+        {"session.pcs.tmp-" + gone + "-17", true},
+        {"notes.tmp-" + alive + "-1", false},   // its process still runs
+        {"b.shp3.tmp-0" + gone + "-1", false},  // not a number the program writes
+        {"b.shp3.tmp-" + gone + "-", false},
+        {"b.shp3.tmp-" + gone + "-1x", false},
+        {".tmp-" + gone + "-1", false},         // no target name
+        {"b.shp3.tmp-" + gone, false},
+        {"b.shp3.tmp-" + gone + "-2.bak", false},
+        {"plain.shp3", false},
+    };
+    for (const entry_case& c : cases) write_text(dir.file(c.name), "x");
+    // A directory of the pattern, and a leftover some process holds locked.
+    const std::string folder = "d.shp3.tmp-" + gone + "-1";
+    ASSERT_EQ(mkdir(dir.file(folder).c_str(), 0755), 0);
+    const std::string locked = "locked.shp3.tmp-" + gone + "-1";
+    write_text(dir.file(locked), "x");
+    const int lock_fd = open(dir.file(locked).c_str(), O_RDONLY);
+    ASSERT_GE(lock_fd, 0);
+    ASSERT_EQ(flock(lock_fd, LOCK_EX), 0);
+
+    sh_surface s(1, grid, surface_mesh);
+    ASSERT_TRUE(s.write_shp3(dir.file("saved.shp3").c_str()));
+    close(lock_fd);
+    struct stat info;
+    for (const entry_case& c : cases)
+        EXPECT_EQ(stat(dir.file(c.name).c_str(), &info) != 0, c.removed) << c.name;
+    EXPECT_EQ(stat(dir.file(folder).c_str(), &info), 0);
+    EXPECT_EQ(stat(dir.file(locked).c_str(), &info), 0);
+    rmdir(dir.file(folder).c_str());
 }
 
 }  // namespace
