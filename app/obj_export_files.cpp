@@ -1,16 +1,24 @@
 #include "app/obj_export_files.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "geometry/platform_io.h"
 
 namespace {
+
+const char* const scratch_mark = ".korvel-export-";
 
 bool ends_with_obj(const std::string& s)
 {
@@ -39,34 +47,177 @@ bool fail_with(std::string* error, const std::string& reason)
     return false;
 }
 
-// Copies a finished scratch file over target through the safe replacement.
-bool place(const std::string& scratch, const std::string& target, std::string* error)
+// Counts the lines that begin with each of the given words; false when the
+// file cannot be read or does not end with a line end (a cut file).
+bool count_lines(const std::string& path, const std::vector<std::string>& words,
+                 std::vector<long long>& counts)
 {
-    FILE* in = std::fopen(scratch.c_str(), "rb");
-    if (!in) return fail_with(error, "the exporter wrote no " + name_of(target));
+    std::string reason;
+    FILE* in = open_regular_file(path.c_str(), reason);
+    if (!in) return false;
+    counts.assign(words.size(), 0);
     std::vector<char> buffer(1 << 16);
-    std::size_t total = 0;
-    replacing_file out(target.c_str());
-    if (!out.stream()) {
-        std::fclose(in);
-        return fail_with(error, out.error());
-    }
+    std::string start;  // the first bytes of the current line
+    char last = '\n';
     std::size_t got;
     while ((got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) {
-        total += got;
+        for (std::size_t i = 0; i < got; ++i) {
+            if (buffer[i] != '\n') {
+                if (start.size() < 8) start.push_back(buffer[i]);
+                continue;
+            }
+            for (std::size_t w = 0; w < words.size(); ++w)
+                if (start.compare(0, words[w].size(), words[w]) == 0) ++counts[w];
+            start.clear();
+        }
+        last = buffer[got - 1];
+    }
+    const bool read_ok = !std::ferror(in);
+    std::fclose(in);
+    return read_ok && last == '\n';
+}
+
+// Copies a finished scratch file into the replacement of its target.
+bool copy_into(const std::string& scratch, replacing_file& out, const std::string& shown_name,
+               std::string* error)
+{
+    if (!out.stream()) return fail_with(error, shown_name + ": " + out.error());
+    std::string reason;
+    FILE* in = open_regular_file(scratch.c_str(), reason);
+    if (!in) return fail_with(error, "the exporter wrote no " + shown_name);
+    std::vector<char> buffer(1 << 16);
+    std::size_t got;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0)
         if (std::fwrite(buffer.data(), 1, got, out.stream()) != got) {
-            out.fail("writing failed");
+            out.fail(std::string("writing failed (") + std::strerror(errno) + ")");
             break;
         }
-    }
     if (std::ferror(in)) out.fail("reading the exported file failed");
     std::fclose(in);
-    if (total == 0) out.fail("the exporter wrote an empty " + name_of(target));
-    if (!out.commit()) return fail_with(error, out.error());
+    if (!out.prepare()) return fail_with(error, shown_name + ": " + out.error());
+    return true;
+}
+
+// The old target kept under a second name while the pair is renamed, so that
+// it can be put back; a link where the file system has them, else a copy.
+struct kept_target {
+    std::string link;
+    std::unique_ptr<replacing_file> copy;
+
+    bool keep(const replacing_file& replacement, std::string* error)
+    {
+        if (!replacement.target_existed()) return true;
+        const std::string& target = replacement.target_path();
+        static unsigned counter = 0;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            // A scratch name: a kill before it goes leaves a leftover that
+            // the next save removes.
+            const std::string name = target + ".tmp-" +
+                                     std::to_string(static_cast<long>(getpid())) + "-" +
+                                     std::to_string(1000000u + ++counter);
+            if (::link(target.c_str(), name.c_str()) == 0) {
+                link = name;
+                return true;
+            }
+            if (errno != EEXIST) break;
+        }
+        copy = std::make_unique<replacing_file>(target.c_str());
+        std::string reason;
+        FILE* in = open_regular_file(target.c_str(), reason);
+        if (!in) return fail_with(error, "the old " + name_of(target) + " cannot be kept: " + reason);
+        std::vector<char> buffer(1 << 16);
+        std::size_t got;
+        while (copy->stream() && (got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0)
+            if (std::fwrite(buffer.data(), 1, got, copy->stream()) != got) copy->fail("writing failed");
+        std::fclose(in);
+        if (!copy->prepare())
+            return fail_with(error, "the old " + name_of(target) + " cannot be kept: " + copy->error());
+        return true;
+    }
+
+    // Puts the old target back over the new one (or removes the new one
+    // when there was none).
+    void restore(const replacing_file& replacement)
+    {
+        if (!link.empty()) {
+            if (std::rename(link.c_str(), replacement.target_path().c_str()) == 0) link.clear();
+        } else if (copy) {
+            copy->commit();
+        } else if (!replacement.target_existed()) {
+            ::unlink(replacement.target_path().c_str());
+        }
+    }
+
+    ~kept_target()
+    {
+        if (!link.empty()) ::unlink(link.c_str());
+    }
+};
+
+// PID and the six characters of mkdtemp after the mark, nothing else.
+bool is_export_directory_name(const std::string& name, long& pid)
+{
+    const std::size_t mark = std::strlen(scratch_mark);
+    if (name.compare(0, mark, scratch_mark) != 0) return false;
+    const std::size_t dash = name.find('-', mark);
+    if (dash == std::string::npos || dash == mark || dash - mark > 18 || name[mark] == '0' ||
+        name.size() != dash + 7)
+        return false;
+    for (std::size_t i = mark; i < dash; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+    for (std::size_t i = dash + 1; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    pid = std::strtol(name.c_str() + mark, nullptr, 10);
     return true;
 }
 
 }  // namespace
+
+bool count_obj_export(const std::string& obj_path, const std::string& mtl_path,
+                      obj_scene_counts& counts, std::string* error)
+{
+    std::vector<long long> obj, mtl;
+    if (!count_lines(obj_path, {"v ", "f "}, obj))
+        return fail_with(error, "the exporter wrote no complete " + name_of(obj_path));
+    if (!count_lines(mtl_path, {"newmtl "}, mtl))
+        return fail_with(error, "the exporter wrote no complete " + name_of(mtl_path));
+    counts.vertices = obj[0];
+    counts.faces = obj[1];
+    counts.materials = mtl[0];
+    return true;
+}
+
+void remove_stale_export_directories(const std::string& directory)
+{
+    DIR* dir = opendir(directory.c_str());
+    if (!dir) return;
+    const int dir_fd = dirfd(dir);
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        long pid = 0;
+        if (!is_export_directory_name(name, pid) || pid == static_cast<long>(getpid()) ||
+            !process_gone(pid))
+            continue;
+        const int fd = openat(dir_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat info;
+        if (fstat(fd, &info) == 0 && info.st_uid == geteuid() && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            // Only plain files: the exporter writes nothing else there.
+            if (DIR* inner = fdopendir(dup(fd))) {
+                while (const dirent* e = readdir(inner)) {
+                    struct stat file_info;
+                    if (fstatat(dirfd(inner), e->d_name, &file_info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        S_ISREG(file_info.st_mode))
+                        unlinkat(dirfd(inner), e->d_name, 0);
+                }
+                closedir(inner);
+            }
+            unlinkat(dir_fd, name.c_str(), AT_REMOVEDIR);
+        }
+        close(fd);
+    }
+    closedir(dir);
+}
 
 obj_export_files::obj_export_files(const std::string& chosen_path)
     : prefix_(ends_with_obj(chosen_path) ? chosen_path.substr(0, chosen_path.size() - 4)
@@ -80,30 +231,59 @@ obj_export_files::~obj_export_files()
     std::remove((scratch_prefix_ + ".obj").c_str());
     std::remove((scratch_prefix_ + ".mtl").c_str());
     ::rmdir(scratch_dir_.c_str());
+    if (scratch_lock_ >= 0) ::close(scratch_lock_);
 }
 
 bool obj_export_files::ready(std::string* error)
 {
     if (name_of(prefix_).empty()) return fail_with(error, "no file name was given");
-    std::string pattern = directory_of(prefix_) + "/.korvel-export-XXXXXX";
+    const std::string folder = directory_of(prefix_);
+    remove_stale_export_directories(folder);
+    std::string pattern =
+        folder + "/" + scratch_mark + std::to_string(static_cast<long>(getpid())) + "-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (!::mkdtemp(buffer.data()))
-        return fail_with(error, "no file can be created in " + directory_of(prefix_));
+        return fail_with(error, "no file can be created in " + folder);
     scratch_dir_ = buffer.data();
     scratch_prefix_ = scratch_dir_ + "/" + name_of(prefix_);
+    // Held while the directory is in use: no other process takes it for a leftover.
+    scratch_lock_ = ::open(scratch_dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (scratch_lock_ >= 0) flock(scratch_lock_, LOCK_EX | LOCK_NB);
     return true;
 }
 
-bool obj_export_files::commit(std::string* error)
+bool obj_export_files::commit(const obj_scene_counts& expected, std::string* error)
 {
     if (scratch_dir_.empty()) return fail_with(error, "nothing was exported");
-    // Both are checked before either target is touched.
-    for (const char* ext : {".obj", ".mtl"}) {
-        struct stat info;
-        if (::stat((scratch_prefix_ + ext).c_str(), &info) != 0 || info.st_size == 0)
-            return fail_with(error, "the exporter wrote no " + name_of(prefix_) + ext);
+    const std::string obj_name = name_of(obj_path()), mtl_name = name_of(mtl_path());
+    // The exporter says nothing of a failed write: what it wrote is counted.
+    obj_scene_counts written;
+    if (!count_obj_export(scratch_prefix_ + ".obj", scratch_prefix_ + ".mtl", written, error))
+        return false;
+    if (written.vertices != expected.vertices || written.faces != expected.faces)
+        return fail_with(error, "the exporter wrote an incomplete " + obj_name + " (" +
+                                    std::to_string(written.vertices) + " of " +
+                                    std::to_string(expected.vertices) + " vertices, " +
+                                    std::to_string(written.faces) + " of " +
+                                    std::to_string(expected.faces) + " faces)");
+    if (written.materials != expected.materials)
+        return fail_with(error, "the exporter wrote an incomplete " + mtl_name + " (" +
+                                    std::to_string(written.materials) + " of " +
+                                    std::to_string(expected.materials) + " materials)");
+
+    // Both made complete on disk before either target is touched.
+    replacing_file obj_out(obj_path().c_str());
+    if (!copy_into(scratch_prefix_ + ".obj", obj_out, obj_name, error)) return false;
+    replacing_file mtl_out(mtl_path().c_str());
+    if (!copy_into(scratch_prefix_ + ".mtl", mtl_out, mtl_name, error)) return false;
+    kept_target old_obj;
+    if (!old_obj.keep(obj_out, error)) return false;
+
+    if (!obj_out.commit()) return fail_with(error, obj_name + ": " + obj_out.error());
+    if (!mtl_out.commit()) {
+        old_obj.restore(obj_out);
+        return fail_with(error, mtl_name + ": " + mtl_out.error());
     }
-    return place(scratch_prefix_ + ".mtl", mtl_path(), error) &&
-           place(scratch_prefix_ + ".obj", obj_path(), error);
+    return true;
 }

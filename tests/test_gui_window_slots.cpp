@@ -24,10 +24,14 @@
 #include <array>
 #include <clocale>
 #include <cmath>
+#include <csignal>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "geometry/resolution_limits.h"
 #include "plicora.h"
@@ -900,6 +904,60 @@ TEST_F(WindowTest, ObjNumbersKeepTheDecimalPointUnderAGermanLocale)
     EXPECT_EQ(c.vertices, w.display_mesh->n_vertices);
     EXPECT_FALSE(c.comma);
     EXPECT_EQ(read_text(dir.file("de.mtl")).find(','), std::string::npos);
+}
+
+// The exporter says nothing when its write of the .obj is cut short (a file
+// size limit here, like a full disk): the export counts what it wrote, says
+// the failure in the report pane and keeps the earlier pair.
+TEST_F(WindowTest, ObjExportCutShortKeepsTheEarlierPair)
+{
+    w.on_pushButton_mid_plane_clicked();
+    ASSERT_TRUE(w.export_obj(dir.file("kept")));
+    const std::string obj = read_text(dir.file("kept.obj")), mtl = read_text(dir.file("kept.mtl"));
+    ASSERT_GT(obj.size(), 16384u);
+    const std::vector<std::string> before = dir.files();
+
+    w.on_pushButton_rot_x_clicked();
+    clear_report();
+    g_message_boxes.clear();
+    struct rlimit old_limit;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    struct rlimit small = old_limit;
+    small.rlim_cur = 8192;
+    void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool exported = w.export_obj(dir.file("kept.obj"));
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    signal(SIGXFSZ, old_handler);
+
+    EXPECT_FALSE(exported);
+    EXPECT_NE(report_text().find("The scene was not exported to " + dir.file("kept.obj") +
+                                 ": the exporter wrote "),
+              std::string::npos)
+        << report_text();
+    QTest::qWait(60);
+    EXPECT_EQ(g_message_boxes.size(), 1);
+    EXPECT_EQ(read_text(dir.file("kept.obj")), obj);
+    EXPECT_EQ(read_text(dir.file("kept.mtl")), mtl);
+    EXPECT_EQ(dir.files().size(), before.size());
+}
+
+TEST_F(WindowTest, ShapeSaveRefusesAValueTheFileCannotHold)
+{
+    const std::string saved = dir.file("refused.shp3");
+    write_text(saved, "old content");
+    const double kept = shell.midplane_surface->xc(2);
+    shell.midplane_surface->xc(2) = std::numeric_limits<double>::infinity();
+    g_message_boxes.clear();
+    EXPECT_FALSE(w.save_shape(saved));
+    shell.midplane_surface->xc(2) = kept;
+    QTest::qWait(60);
+    ASSERT_EQ(g_message_boxes.size(), 1);
+    EXPECT_TRUE(g_message_boxes[0].startsWith(QString::fromStdString(
+        "The shape was not saved to " + saved + ": coefficient 3 (l = 1, m = 0) of x is inf")))
+        << g_message_boxes[0].toStdString();
+    EXPECT_EQ(read_text(saved), "old content");
+    edit(w.ui.lineEdit_gLmax, "16");
 }
 
 // ---- a new user's path ----------------------------------------------------------------
