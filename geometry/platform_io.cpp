@@ -1,5 +1,6 @@
 #include "geometry/platform_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -298,14 +299,16 @@ std::string directory_part(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The stream of a temporary file writes through the seam.
+// The stream of a temporary file writes through the seam, in pieces of at
+// most 16 kB, each one write of the seam.
 ssize_t write_through_seam(void* cookie, const char* data, size_t size)
 {
     const int fd = *static_cast<int*>(cookie);
-    if (io_step_fails(io_step::write)) return -1;
+    constexpr size_t piece = 16384;
     size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
+        if (io_step_fails(io_step::write)) return done ? static_cast<ssize_t>(done) : -1;
+        const ssize_t n = ::write(fd, data + done, std::min(piece, size - done));
         if (n < 0) {
             if (errno == EINTR) continue;
             return done ? static_cast<ssize_t>(done) : -1;

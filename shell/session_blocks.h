@@ -19,6 +19,13 @@ class sh_surface;
 class sh_basis;
 class spherical_mesh;
 
+// The writers write only what the readers read back: a shell or surface
+// holding a value that is not finite, a name too long to be read, or
+// coefficient tables that do not fit its degree is refused whole (nothing is
+// written and the stream's failbit is set).  The reason, or empty.
+std::string shell_block_refusal(const shell_object& shell);
+std::string surface_block_refusal(const sh_surface& surface);
+
 std::ostream& write_shell_object_block(std::ostream& os, const shell_object& shell);
 // Then updates the shell: offset surfaces, then active region.  The moduli
 // are taken as read.
