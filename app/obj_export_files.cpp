@@ -1,6 +1,5 @@
 #include "app/obj_export_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -17,8 +16,6 @@
 #include "geometry/platform_io.h"
 
 namespace {
-
-const char* const scratch_mark = ".korvel-export-";
 
 bool ends_with_obj(const std::string& s)
 {
@@ -154,23 +151,6 @@ struct kept_target {
     }
 };
 
-// PID and the six characters of mkdtemp after the mark, nothing else.
-bool is_export_directory_name(const std::string& name, long& pid)
-{
-    const std::size_t mark = std::strlen(scratch_mark);
-    if (name.compare(0, mark, scratch_mark) != 0) return false;
-    const std::size_t dash = name.find('-', mark);
-    if (dash == std::string::npos || dash == mark || dash - mark > 18 || name[mark] == '0' ||
-        name.size() != dash + 7)
-        return false;
-    for (std::size_t i = mark; i < dash; ++i)
-        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
-    for (std::size_t i = dash + 1; i < name.size(); ++i)
-        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
-    pid = std::strtol(name.c_str() + mark, nullptr, 10);
-    return true;
-}
-
 }  // namespace
 
 bool count_obj_export(const std::string& obj_path, const std::string& mtl_path,
@@ -185,38 +165,6 @@ bool count_obj_export(const std::string& obj_path, const std::string& mtl_path,
     counts.faces = obj[1];
     counts.materials = mtl[0];
     return true;
-}
-
-void remove_stale_export_directories(const std::string& directory)
-{
-    DIR* dir = opendir(directory.c_str());
-    if (!dir) return;
-    const int dir_fd = dirfd(dir);
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        long pid = 0;
-        if (!is_export_directory_name(name, pid) || pid == static_cast<long>(getpid()) ||
-            !process_gone(pid))
-            continue;
-        const int fd = openat(dir_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat info;
-        if (fstat(fd, &info) == 0 && info.st_uid == geteuid() && flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            // Only plain files: the exporter writes nothing else there.
-            if (DIR* inner = fdopendir(dup(fd))) {
-                while (const dirent* e = readdir(inner)) {
-                    struct stat file_info;
-                    if (fstatat(dirfd(inner), e->d_name, &file_info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                        S_ISREG(file_info.st_mode))
-                        unlinkat(dirfd(inner), e->d_name, 0);
-                }
-                closedir(inner);
-            }
-            unlinkat(dir_fd, name.c_str(), AT_REMOVEDIR);
-        }
-        close(fd);
-    }
-    closedir(dir);
 }
 
 obj_export_files::obj_export_files(const std::string& chosen_path)
@@ -238,9 +186,9 @@ bool obj_export_files::ready(std::string* error)
 {
     if (name_of(prefix_).empty()) return fail_with(error, "no file name was given");
     const std::string folder = directory_of(prefix_);
-    remove_stale_export_directories(folder);
+    remove_stale_scratch_files(folder);
     std::string pattern =
-        folder + "/" + scratch_mark + std::to_string(static_cast<long>(getpid())) + "-XXXXXX";
+        folder + "/" + export_directory_mark + std::to_string(static_cast<long>(getpid())) + "-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (!::mkdtemp(buffer.data()))

@@ -9,8 +9,8 @@
 // leaves a user's earlier pair as it was.
 //
 // The scratch directory is named .korvel-export-PID-XXXXXX and held locked
-// while in use; a later export into the same folder removes the ones whose
-// process is gone.
+// while in use; a later save or export into the same folder removes the ones
+// whose process is gone (remove_stale_scratch_files).
 
 #include <string>
 
@@ -53,9 +53,5 @@ private:
     std::string scratch_prefix_;
     int scratch_lock_ = -1;
 };
-
-// Removes from directory the export scratch directories whose process is
-// gone, with the files in them; anything else stays.
-void remove_stale_export_directories(const std::string& directory);
 
 #endif

@@ -1,6 +1,7 @@
 #include "geometry/platform_io.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -335,6 +336,39 @@ bool is_scratch_file_name(const std::string& name, long* pid)
     return true;
 }
 
+bool is_export_directory_name(const std::string& name, long* pid)
+{
+    const std::size_t mark = std::strlen(export_directory_mark);
+    if (name.compare(0, mark, export_directory_mark) != 0) return false;
+    const std::size_t dash = name.find('-', mark);
+    if (dash == std::string::npos || !all_digits(name, mark, dash) || name.size() != dash + 7)
+        return false;
+    for (std::size_t i = dash + 1; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    if (pid) *pid = std::strtol(name.c_str() + mark, nullptr, 10);
+    return true;
+}
+
+namespace {
+
+// The plain files in an export directory (the exporter writes nothing else),
+// then the directory itself if that left it empty.
+void remove_export_directory(int parent_fd, const char* name, int fd)
+{
+    if (DIR* inner = fdopendir(dup(fd))) {
+        while (const dirent* e = readdir(inner)) {
+            struct stat info;
+            if (fstatat(dirfd(inner), e->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(info.st_mode))
+                unlinkat(dirfd(inner), e->d_name, 0);
+        }
+        closedir(inner);
+    }
+    unlinkat(parent_fd, name, AT_REMOVEDIR);
+}
+
+}  // namespace
+
 void remove_stale_scratch_files(const std::string& directory)
 {
     DIR* dir = opendir(directory.c_str());
@@ -343,17 +377,24 @@ void remove_stale_scratch_files(const std::string& directory)
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
         long pid = 0;
-        if (!is_scratch_file_name(name, &pid) || pid == static_cast<long>(getpid()) ||
-            !process_gone(pid))
+        const bool file = is_scratch_file_name(name, &pid);
+        if ((!file && !is_export_directory_name(name, &pid)) ||
+            pid == static_cast<long>(getpid()) || !process_gone(pid))
             continue;
-        const int fd = openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC |
-                                                        O_NOCTTY);
+        const int fd = openat(dir_fd, name.c_str(),
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY |
+                                  (file ? 0 : O_DIRECTORY));
         if (fd < 0) continue;
         struct stat info;
-        // Only the user's own plain files, and none that a writer holds.
-        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
-            flock(fd, LOCK_EX | LOCK_NB) == 0)
-            unlinkat(dir_fd, name.c_str(), 0);
+        // Only the user's own, and none that a writer holds.
+        if (fstat(fd, &info) == 0 && info.st_uid == geteuid() &&
+            (file ? S_ISREG(info.st_mode) : S_ISDIR(info.st_mode)) &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (file)
+                unlinkat(dir_fd, name.c_str(), 0);
+            else
+                remove_export_directory(dir_fd, name.c_str(), fd);
+        }
         close(fd);
     }
     closedir(dir);

@@ -162,12 +162,20 @@ private:
     std::string reason;
 };
 
-// Removes from directory the leftovers of killed replacing_file writes, as
-// the constructor does.
+// The OBJ export's scratch directories are named this, then PID-XXXXXX
+// (mkdtemp's six letters or digits).
+constexpr const char* export_directory_mark = ".korvel-export-";
+
+// Removes from directory the leftovers of killed saves, as the replacing_file
+// constructor does: the temporary files above, and export scratch
+// directories (with the plain files in them) whose process is gone, that are
+// the user's and that no one holds locked.  Nothing else is touched.
 void remove_stale_scratch_files(const std::string& directory);
 
 // Whether name has the exact form PREFIX.tmp-PID-N of a replacing_file's
-// temporary; *pid (if given) gets PID.
+// temporary, or that of an export scratch directory; *pid (if given) gets
+// PID.
 bool is_scratch_file_name(const std::string& name, long* pid = nullptr);
+bool is_export_directory_name(const std::string& name, long* pid = nullptr);
 
 #endif

@@ -1022,6 +1022,7 @@ TEST(shape_file_write, a_save_removes_only_leftovers_of_killed_saves)
         {"b.shp3.tmp-" + gone, false},
         {"b.shp3.tmp-" + gone + "-2.bak", false},
         {"plain.shp3", false},
+        {".korvel-export-" + gone + "-aB3x9Z", false},  // a file, not an export's directory
     };
     for (const entry_case& c : cases) write_text(dir.file(c.name), "x");
     // A directory of the pattern, and a leftover some process holds locked.
@@ -1032,6 +1033,10 @@ TEST(shape_file_write, a_save_removes_only_leftovers_of_killed_saves)
     const int lock_fd = open(dir.file(locked).c_str(), O_RDONLY);
     ASSERT_GE(lock_fd, 0);
     ASSERT_EQ(flock(lock_fd, LOCK_EX), 0);
+    // A killed OBJ export's directory goes with the next save of any kind.
+    const std::string export_dir = ".korvel-export-" + gone + "-Qw3rt7";
+    ASSERT_EQ(mkdir(dir.file(export_dir).c_str(), 0755), 0);
+    write_text(dir.file(export_dir + "/scene.obj"), "v 0 0 0\n");
 
     sh_surface s(1, grid, surface_mesh);
     ASSERT_TRUE(s.write_shp3(dir.file("saved.shp3").c_str()));
@@ -1041,6 +1046,7 @@ TEST(shape_file_write, a_save_removes_only_leftovers_of_killed_saves)
         EXPECT_EQ(stat(dir.file(c.name).c_str(), &info) != 0, c.removed) << c.name;
     EXPECT_EQ(stat(dir.file(folder).c_str(), &info), 0);
     EXPECT_EQ(stat(dir.file(locked).c_str(), &info), 0);
+    EXPECT_NE(stat(dir.file(export_dir).c_str(), &info), 0);
     rmdir(dir.file(folder).c_str());
 }
 
