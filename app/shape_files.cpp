@@ -263,19 +263,23 @@ obj_scene_counts scene_counts(vtkRenderer* renderer)
 bool Plicora::export_obj(const std::string& chosen_path)
 {
     draw_export_scene();
-    obj_export_files files(chosen_path);
-    std::string reason;
-    if (files.ready(&reason)) {
-        vtkNew<vtkOBJExporter> exporter;
-        exporter->SetRenderWindow(renderer->GetRenderWindow());
-        exporter->SetFilePrefix(files.scratch_prefix().c_str());
-        {
-            c_numeric_scope c_numbers;  // '.' in every number, whatever the user's locale
-            exporter->Write();
+    std::string reason, obj_path;
+    {
+        // Its scratch directory goes before anything is said.
+        obj_export_files files(chosen_path);
+        obj_path = files.obj_path();
+        if (files.ready(&reason)) {
+            vtkNew<vtkOBJExporter> exporter;
+            exporter->SetRenderWindow(renderer->GetRenderWindow());
+            exporter->SetFilePrefix(files.scratch_prefix().c_str());
+            {
+                c_numeric_scope c_numbers;  // '.' in every number, whatever the user's locale
+                exporter->Write();
+            }
+            if (files.commit(scene_counts(renderer), &reason)) return true;
         }
-        if (files.commit(scene_counts(renderer), &reason)) return true;
     }
-    const std::string said = "The scene was not exported to " + files.obj_path() + ": " + reason + ".";
+    const std::string said = "The scene was not exported to " + obj_path + ": " + reason + ".";
     report("\n" + said + "\n");
     show_message(said);
     return false;
