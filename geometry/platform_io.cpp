@@ -301,19 +301,19 @@ std::string directory_part(const std::string& path)
 }
 
 // The stream of a temporary file writes through the seam, in pieces of at
-// most 16 kB, each one write of the seam.
+// most 16 kB, each one write of the seam.  A failure returns the count
+// written so far (0 at most): glibc's stdio takes a short count as the error,
+// while -1 corrupts its buffer for the next fwrite.
 ssize_t write_through_seam(void* cookie, const char* data, size_t size)
 {
     const int fd = *static_cast<int*>(cookie);
     constexpr size_t piece = 16384;
     size_t done = 0;
     while (done < size) {
-        if (io_step_fails(io_step::write)) return done ? static_cast<ssize_t>(done) : -1;
+        if (io_step_fails(io_step::write)) break;
         const ssize_t n = ::write(fd, data + done, std::min(piece, size - done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return done ? static_cast<ssize_t>(done) : -1;
-        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
     return static_cast<ssize_t>(done);

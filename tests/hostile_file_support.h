@@ -19,6 +19,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "geometry/platform_io.h"
+
 namespace hostile_files {
 
 // Runs read(), which is given the FIFO at fifo_path.  A reader that waits
@@ -132,6 +134,30 @@ inline pid_t ended_process_id()
     if (child > 0) waitpid(child, nullptr, 0);
     return child;
 }
+
+// Names a save may find in its folder, and whether it is to remove them; the
+// ids of a process that has ended and of one that runs, to put in them.
+struct leftover_case {
+    std::string name;
+    bool removed;
+};
+struct process_ids {
+    std::string gone = std::to_string(ended_process_id());
+    std::string alive = std::to_string(getppid());
+};
+
+// A step of replacing a file, failing or killed at its n-th call.
+struct fault_point {
+    const char* label;
+    io_step step;
+    int n;
+};
+// For a file of three writes or more.
+inline const fault_point replace_fault_points[] = {
+    {"first write", io_step::write, 1}, {"third write", io_step::write, 3},
+    {"flush", io_step::flush, 1},       {"sync", io_step::sync, 1},
+    {"rename", io_step::rename, 1},
+};
 
 }  // namespace hostile_files
 

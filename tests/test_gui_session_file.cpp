@@ -38,6 +38,7 @@
 #include "geometry/sh_surface.h"
 #include "plicora.h"
 #include "shell/shell_object.h"
+#include "hostile_file_support.h"
 #include "test_session_support.h"
 
 VTK_MODULE_INIT(vtkRenderingOpenGL2);
@@ -399,14 +400,7 @@ TEST_F(SessionFile, SaveFaultsLeaveTheOldFileAndNothingElse) {
             kept_shapes.push_back(*m);
             m->setRandom();
         }
-    struct fault_point {
-        const char* label;
-        io_step step;
-        int n;
-    } points[] = {{"first write", io_step::write, 1}, {"third write", io_step::write, 3},
-                  {"flush", io_step::flush, 1},       {"sync", io_step::sync, 1},
-                  {"rename", io_step::rename, 1}};
-    for (const fault_point& p : points) {
+    for (const hostile_files::fault_point& p : hostile_files::replace_fault_points) {
         SCOPED_TRACE(p.label);
         messages.said.clear();
         inject_io_fault(p.step, p.n);

@@ -948,20 +948,8 @@ TEST(shape_file_round_trip, names_settle_after_one_save)
 
 // ---- faults in the middle of a save -------------------------------------------------------
 
-struct fault_point {
-    const char* label;
-    io_step step;
-    int n;
-};
-
 // A degree-30 surface fills several buffers, so that writes 1 and 3 are
 // different points of the file.
-const fault_point shape_fault_points[] = {
-    {"first write", io_step::write, 1}, {"third write", io_step::write, 3},
-    {"flush", io_step::flush, 1},       {"sync", io_step::sync, 1},
-    {"rename", io_step::rename, 1},
-};
-
 TEST(shape_file_write, each_fault_point_leaves_the_old_file_and_nothing_else)
 {
     scratch_dir dir;
@@ -975,7 +963,7 @@ TEST(shape_file_write, each_fault_point_leaves_the_old_file_and_nothing_else)
     std::remove(dir.file("new.shp3").c_str());
     ASSERT_GT(new_text.size(), 3u * 8192u);
 
-    for (const fault_point& p : shape_fault_points) {
+    for (const hostile_files::fault_point& p : hostile_files::replace_fault_points) {
         SCOPED_TRACE(p.label);
         // Failing: said, and the old file stays.
         inject_io_fault(p.step, p.n);
@@ -1006,12 +994,9 @@ TEST(shape_file_write, each_fault_point_leaves_the_old_file_and_nothing_else)
 TEST(shape_file_write, a_save_removes_only_leftovers_of_killed_saves)
 {
     scratch_dir dir;
-    const std::string gone = std::to_string(hostile_files::ended_process_id());
-    const std::string alive = std::to_string(getppid());
-    struct entry_case {
-        std::string name;
-        bool removed;
-    } cases[] = {
+    const hostile_files::process_ids ids;
+    const std::string &gone = ids.gone, &alive = ids.alive;
+    const hostile_files::leftover_case cases[] = {
         {"a.shp3.tmp-" + gone + "-1", true},
         {"session.pcs.tmp-" + gone + "-17", true},
         {"notes.tmp-" + alive + "-1", false},   // its process still runs
@@ -1024,7 +1009,7 @@ TEST(shape_file_write, a_save_removes_only_leftovers_of_killed_saves)
         {"plain.shp3", false},
         {".korvel-export-" + gone + "-aB3x9Z", false},  // a file, not an export's directory
     };
-    for (const entry_case& c : cases) write_text(dir.file(c.name), "x");
+    for (const hostile_files::leftover_case& c : cases) write_text(dir.file(c.name), "x");
     // A directory of the pattern, and a leftover some process holds locked.
     const std::string folder = "d.shp3.tmp-" + gone + "-1";
     ASSERT_EQ(mkdir(dir.file(folder).c_str(), 0755), 0);
@@ -1042,7 +1027,7 @@ TEST(shape_file_write, a_save_removes_only_leftovers_of_killed_saves)
     ASSERT_TRUE(s.write_shp3(dir.file("saved.shp3").c_str()));
     close(lock_fd);
     struct stat info;
-    for (const entry_case& c : cases)
+    for (const hostile_files::leftover_case& c : cases)
         EXPECT_EQ(stat(dir.file(c.name).c_str(), &info) != 0, c.removed) << c.name;
     EXPECT_EQ(stat(dir.file(folder).c_str(), &info), 0);
     EXPECT_EQ(stat(dir.file(locked).c_str(), &info), 0);

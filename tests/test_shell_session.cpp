@@ -795,14 +795,7 @@ TEST(SessionFile, SaveKilledAtEachStepLeavesTheOldFileAndNothingElse) {
     bool opened = false;
     std::string error;
     std::ofstream(target) << "the old session\n";
-    struct fault_point {
-        const char* label;
-        io_step step;
-        int n;
-    } points[] = {{"first write", io_step::write, 1}, {"third write", io_step::write, 3},
-                  {"flush", io_step::flush, 1},       {"sync", io_step::sync, 1},
-                  {"rename", io_step::rename, 1}};
-    for (const fault_point& p : points) {
+    for (const hostile_files::fault_point& p : hostile_files::replace_fault_points) {
         SCOPED_TRACE(p.label);
         EXPECT_TRUE(hostile_files::killed_in_child([&] {
             inject_io_fault(p.step, p.n, io_fault::kill);

@@ -305,11 +305,7 @@ TEST(obj_export_files, both_files_replace_the_old_ones_only_when_complete)
     EXPECT_EQ(dir.files().size(), 2u);
 }
 
-struct fault_point {
-    const char* label;
-    io_step step;
-    int n;
-};
+using hostile_files::fault_point;
 
 // The obj copy fills many buffers; the mtl copy is one write, its flush and
 // sync the second; rename 2 is the mtl's, after the obj is in place.
@@ -383,12 +379,9 @@ TEST(obj_export_files, each_fault_point_leaves_the_old_pair_and_nothing_else)
 TEST(obj_export_files, an_export_removes_only_leftovers_of_killed_exports)
 {
     scratch_dir dir;
-    const std::string gone = std::to_string(hostile_files::ended_process_id());
-    const std::string alive = std::to_string(getppid());
-    struct entry_case {
-        std::string name;
-        bool removed;
-    } cases[] = {
+    const hostile_files::process_ids ids;
+    const std::string &gone = ids.gone, &alive = ids.alive;
+    const hostile_files::leftover_case cases[] = {
         {".korvel-export-" + gone + "-aB3x9Z", true},
         {".korvel-export-" + alive + "-aB3x9Z", false},
         {".korvel-export-aB3x9Z", false},  // no process named
@@ -397,7 +390,7 @@ TEST(obj_export_files, an_export_removes_only_leftovers_of_killed_exports)
         {".korvel-export-0" + gone + "-aB3x9Z", false},
         {"korvel-export-" + gone + "-aB3x9Z", false},
     };
-    for (const entry_case& c : cases) {
+    for (const hostile_files::leftover_case& c : cases) {
         ASSERT_EQ(mkdir(dir.file(c.name).c_str(), 0755), 0) << c.name;
         write_text(dir.file(c.name) + "/s.obj", "v 0 0 0\n");
     }
@@ -409,7 +402,7 @@ TEST(obj_export_files, an_export_removes_only_leftovers_of_killed_exports)
     std::string error;
     ASSERT_TRUE(export_pair(dir.file("s"), scene_of(1, "a"), &error)) << error;
     struct stat info;
-    for (const entry_case& c : cases)
+    for (const hostile_files::leftover_case& c : cases)
         EXPECT_EQ(stat(dir.file(c.name).c_str(), &info) != 0, c.removed) << c.name;
     EXPECT_EQ(stat((dir.file(crowded) + "/inner").c_str(), &info), 0);
     rmdir((dir.file(crowded) + "/inner").c_str());
