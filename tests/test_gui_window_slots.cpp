@@ -24,20 +24,18 @@
 #include <array>
 #include <clocale>
 #include <cmath>
-#include <csignal>
 #include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
-
 #include "geometry/resolution_limits.h"
 #include "plicora.h"
 #include "shell/shell_object.h"
 #include "hostile_file_support.h"
 #include "shape_file_fixture.h"
+#include "test_session_support.h"
 #include "window_test_support.h"
 
 
@@ -920,15 +918,12 @@ TEST_F(WindowTest, ObjExportCutShortKeepsTheEarlierPair)
     w.on_pushButton_rot_x_clicked();
     clear_report();
     g_message_boxes.clear();
-    struct rlimit old_limit;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    struct rlimit small = old_limit;
-    small.rlim_cur = 8192;
-    void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool exported = w.export_obj(dir.file("kept.obj"));
-    setrlimit(RLIMIT_FSIZE, &old_limit);
-    signal(SIGXFSZ, old_handler);
+    bool exported = true;
+    {
+        session_test::file_size_limit limit(8192);
+        ASSERT_TRUE(limit.active);
+        exported = w.export_obj(dir.file("kept.obj"));
+    }
 
     EXPECT_FALSE(exported);
     EXPECT_NE(report_text().find("The scene was not exported to " + dir.file("kept.obj") +

@@ -818,36 +818,49 @@ TEST(shape_file_write, a_link_stays_a_link)
 
 // ---- what the reader would refuse is never written --------------------------------------
 
-TEST(shape_file_write, values_a_reader_refuses_are_refused_naming_the_coefficient)
+// Values the reader refuses, and names a names line cannot carry (they would
+// be cut, split or dropped, and the names after them would label the wrong
+// columns): refused, naming the coefficient or field, with the target kept.
+TEST(shape_file_write, what_the_reader_would_not_read_back_is_refused)
 {
-    const double huge = 5e38;
-    struct value_case {
+    struct refusal_case {
         const char* label;
-        int column;  // 0..2: x, y, z; 3: the field
-        Eigen::Index row;
-        double value;
-        const char* reason_part;  // empty: written
+        void (*spoil)(sh_surface&);
+        const char* reason_part;  // empty: written and read back
     } cases[] = {
-        {"not a number", 0, 0, std::nan(""), "coefficient 1 (l = 0, m = 0) of x is nan"},
-        {"infinite", 1, 2, HUGE_VAL, "coefficient 3 (l = 1, m = 0) of y is inf"},
-        {"beyond single precision", 2, 4, huge, "coefficient 5 (l = 2, m = -2) of z is 5.000000e+38"},
-        {"a float that prints beyond the largest", 3, 8, 3.40282356e38,
+        {"not a number", [](sh_surface& s) { s.xc(0) = std::nan(""); },
+         "coefficient 1 (l = 0, m = 0) of x is nan"},
+        {"infinite", [](sh_surface& s) { s.yc(2) = HUGE_VAL; },
+         "coefficient 3 (l = 1, m = 0) of y is inf"},
+        {"beyond single precision", [](sh_surface& s) { s.zc(4) = 5e38; },
+         "coefficient 5 (l = 2, m = -2) of z is 5.000000e+38"},
+        {"a float that prints beyond the largest",
+         [](sh_surface& s) { s.field_coefficients(8, 1) = 3.40282356e38; },
          "coefficient 9 (l = 2, m = 2) of scalar field \"gene_b\" is 3.402824e+38"},
-        {"negative, beyond", 3, 1, -4e38, "of scalar field \"gene_b\" is -4.000000e+38"},
-        {"largest that prints within", 2, 4, 3.4028234e38, ""},
-        {"denormal", 0, 3, 1e-45, ""},
+        {"negative, beyond", [](sh_surface& s) { s.field_coefficients(1, 1) = -4e38; },
+         "of scalar field \"gene_b\" is -4.000000e+38"},
+        {"largest that prints within", [](sh_surface& s) { s.zc(4) = 3.4028234e38; }, ""},
+        {"denormal", [](sh_surface& s) { s.xc(3) = 1e-45; }, ""},
+        {"empty name", [](sh_surface& s) { s.component_names[3] = ""; }, "scalar field 1"},
+        {"NUL opening a name",
+         [](sh_surface& s) { s.component_names[3] = std::string("\0a", 2); }, "scalar field 1"},
+        {"NUL inside a name",
+         [](sh_surface& s) { s.component_names[4] = std::string("a\0b", 3); }, "scalar field 2"},
+        {"tab inside a name", [](sh_surface& s) { s.component_names[4] = "a\tb"; },
+         "scalar field 2"},
+        {"line feed inside a name", [](sh_surface& s) { s.component_names[4] = "a\nb"; },
+         "scalar field 2"},
+        {"line feed ending a name that is not the last",
+         [](sh_surface& s) { s.component_names[3] = "a\n"; }, "scalar field 1"},
     };
     scratch_dir dir;
     const std::string path = dir.file("kept.shp3");
-    for (const value_case& c : cases) {
+    for (const refusal_case& c : cases) {
         SCOPED_TRACE(c.label);
         write_text(path, "old content\n");
         sh_surface s(2, grid, surface_mesh);
         fill_with_fields(s);
-        if (c.column < 3)
-            (c.column == 0 ? s.xc : c.column == 1 ? s.yc : s.zc)(c.row) = c.value;
-        else
-            s.field_coefficients(c.row, 1) = c.value;
+        c.spoil(s);
         std::string error;
         const bool ok = s.write_shp3(path.c_str(), &error);
         EXPECT_EQ(dir.files(), std::vector<std::string>{"kept.shp3"});
@@ -862,39 +875,6 @@ TEST(shape_file_write, values_a_reader_refuses_are_refused_naming_the_coefficien
             EXPECT_TRUE(r.read_shp3(path.c_str(), &error)) << error;
             testing::internal::GetCapturedStdout();
         }
-    }
-}
-
-// Names a names line cannot carry: they would be cut, split or dropped, and
-// the names after them would label the wrong columns.
-TEST(shape_file_write, names_that_would_not_read_back_are_refused)
-{
-    struct name_case {
-        const char* label;
-        std::string name;
-        bool last;
-    } cases[] = {
-        {"empty", "", false},
-        {"NUL first", std::string("\0a", 2), false},
-        {"NUL inside", std::string("a\0b", 3), true},
-        {"tab inside", "a\tb", true},
-        {"line feed not at the end", "a\nb", true},
-        {"line feed ending a name that is not the last", "a\n", false},
-    };
-    scratch_dir dir;
-    const std::string path = dir.file("kept.shp3");
-    for (const name_case& c : cases) {
-        SCOPED_TRACE(c.label);
-        write_text(path, "old content\n");
-        sh_surface s(2, grid, surface_mesh);
-        fill_with_fields(s);
-        s.component_names[c.last ? 4 : 3] = c.name;
-        std::string error;
-        EXPECT_FALSE(s.write_shp3(path.c_str(), &error));
-        EXPECT_NE(error.find(std::string("scalar field ") + (c.last ? "2" : "1")), std::string::npos)
-            << error;
-        EXPECT_EQ(read_text(path), "old content\n");
-        EXPECT_EQ(dir.files(), std::vector<std::string>{"kept.shp3"});
     }
 }
 
