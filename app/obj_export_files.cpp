@@ -74,14 +74,17 @@ bool count_lines(const std::string& path, const std::vector<std::string>& words,
     return read_ok && last == '\n';
 }
 
-// Copies a finished scratch file into the replacement of its target.
-bool copy_into(const std::string& scratch, replacing_file& out, const std::string& shown_name,
-               std::string* error)
+// Copies a file into a replacement and makes that complete on disk; false
+// with the replacement's error set.
+bool copy_and_prepare(const std::string& from, replacing_file& out)
 {
-    if (!out.stream()) return fail_with(error, shown_name + ": " + out.error());
+    if (!out.stream()) return out.prepare();
     std::string reason;
-    FILE* in = open_regular_file(scratch.c_str(), reason);
-    if (!in) return fail_with(error, "the exporter wrote no " + shown_name);
+    FILE* in = open_regular_file(from.c_str(), reason);
+    if (!in) {
+        out.fail(reason);
+        return out.prepare();
+    }
     std::vector<char> buffer(1 << 16);
     std::size_t got;
     while ((got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0)
@@ -89,10 +92,9 @@ bool copy_into(const std::string& scratch, replacing_file& out, const std::strin
             out.fail(std::string("writing failed (") + std::strerror(errno) + ")");
             break;
         }
-    if (std::ferror(in)) out.fail("reading the exported file failed");
+    if (std::ferror(in)) out.fail("reading failed");
     std::fclose(in);
-    if (!out.prepare()) return fail_with(error, shown_name + ": " + out.error());
-    return true;
+    return out.prepare();
 }
 
 // The old target kept under a second name while the pair is renamed, so that
@@ -119,30 +121,21 @@ struct kept_target {
             if (errno != EEXIST) break;
         }
         copy = std::make_unique<replacing_file>(target.c_str());
-        std::string reason;
-        FILE* in = open_regular_file(target.c_str(), reason);
-        if (!in) return fail_with(error, "the old " + name_of(target) + " cannot be kept: " + reason);
-        std::vector<char> buffer(1 << 16);
-        std::size_t got;
-        while (copy->stream() && (got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0)
-            if (std::fwrite(buffer.data(), 1, got, copy->stream()) != got) copy->fail("writing failed");
-        std::fclose(in);
-        if (!copy->prepare())
-            return fail_with(error, "the old " + name_of(target) + " cannot be kept: " + copy->error());
-        return true;
+        if (copy_and_prepare(target, *copy)) return true;
+        return fail_with(error, "the old " + name_of(target) + " cannot be kept: " + copy->error());
     }
 
     // Puts the old target back over the new one (or removes the new one
-    // when there was none).
-    void restore(const replacing_file& replacement)
+    // when there was none).  False when that failed too.
+    bool restore(const replacing_file& replacement)
     {
         if (!link.empty()) {
-            if (std::rename(link.c_str(), replacement.target_path().c_str()) == 0) link.clear();
-        } else if (copy) {
-            copy->commit();
-        } else if (!replacement.target_existed()) {
-            ::unlink(replacement.target_path().c_str());
+            if (std::rename(link.c_str(), replacement.target_path().c_str()) != 0) return false;
+            link.clear();
+            return true;
         }
+        if (copy) return copy->commit();
+        return replacement.target_existed() || ::unlink(replacement.target_path().c_str()) == 0;
     }
 
     ~kept_target()
@@ -222,16 +215,24 @@ bool obj_export_files::commit(const obj_scene_counts& expected, std::string* err
 
     // Both made complete on disk before either target is touched.
     replacing_file obj_out(obj_path().c_str());
-    if (!copy_into(scratch_prefix_ + ".obj", obj_out, obj_name, error)) return false;
+    if (!copy_and_prepare(scratch_prefix_ + ".obj", obj_out))
+        return fail_with(error, obj_name + ": " + obj_out.error());
     replacing_file mtl_out(mtl_path().c_str());
-    if (!copy_into(scratch_prefix_ + ".mtl", mtl_out, mtl_name, error)) return false;
+    if (!copy_and_prepare(scratch_prefix_ + ".mtl", mtl_out))
+        return fail_with(error, mtl_name + ": " + mtl_out.error());
     kept_target old_obj;
     if (!old_obj.keep(obj_out, error)) return false;
 
     if (!obj_out.commit()) return fail_with(error, obj_name + ": " + obj_out.error());
     if (!mtl_out.commit()) {
-        old_obj.restore(obj_out);
-        return fail_with(error, mtl_name + ": " + mtl_out.error());
+        std::string said = mtl_name + ": " + mtl_out.error();
+        if (!old_obj.restore(obj_out)) {
+            // The old file must not go with its last name.
+            said += "; the earlier " + obj_name + " could not be put back" +
+                    (old_obj.link.empty() ? std::string() : " and is kept as " + old_obj.link);
+            old_obj.link.clear();
+        }
+        return fail_with(error, said);
     }
     return true;
 }

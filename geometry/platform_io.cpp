@@ -355,7 +355,10 @@ namespace {
 // then the directory itself if that left it empty.
 void remove_export_directory(int parent_fd, const char* name, int fd)
 {
-    if (DIR* inner = fdopendir(dup(fd))) {
+    const int listed = dup(fd);
+    DIR* inner = listed >= 0 ? fdopendir(listed) : nullptr;
+    if (!inner && listed >= 0) close(listed);
+    if (inner) {
         while (const dirent* e = readdir(inner)) {
             struct stat info;
             if (fstatat(dirfd(inner), e->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
