@@ -399,6 +399,17 @@ std::string names_refusal(const std::vector<std::string>& names, Eigen::Index n_
     return std::string();
 }
 
+std::string value_refusal(const std::vector<std::string>& names, Eigen::Index k,
+                          Eigen::Index column, const char* printed)
+{
+    const int l = static_cast<int>(std::sqrt(static_cast<double>(k)));
+    const int m = static_cast<int>(k) - l * l - l;
+    return "coefficient " + std::to_string(k + 1) + " (l = " + std::to_string(l) +
+           ", m = " + std::to_string(m) + ") of " + component_label(names, column) + " is " +
+           printed + ", which a shape file cannot hold (it takes finite single-precision "
+           "numbers only)";
+}
+
 }  // namespace
 
 bool sh_surface::write_shp3(const char* path, std::string* error) const
@@ -418,34 +429,16 @@ bool sh_surface::write_shp3(const char* path, std::string* error) const
         return k < field_coefficients.rows() ? field_coefficients(k, c - 3) : 0.0;
     };
 
-    // Nothing is written that the reader would refuse or read otherwise.
+    // Nothing is written that the reader would refuse or read otherwise; a
+    // refusal found on the way leaves the target as it was.
     const std::string bad_name = names_refusal(component_names, n_fields);
     if (!bad_name.empty()) return fail_with(error, bad_name);
-    {
-        c_numeric_scope c_numbers;
-        for (Eigen::Index k = 0; k < n; ++k)
-            for (Eigen::Index c = 0; c < n_columns; ++c) {
-                // The printed text is judged, not the double: 3.40282356e38
-                // is a float but prints as 3.402824e+38, which is not.
-                const printed_value printed(value(k, c));
-                float parsed = 0.0f;
-                if (!parse_float_c(printed.text, parsed)) {
-                    const int l = static_cast<int>(std::sqrt(static_cast<double>(k)));
-                    const int m = static_cast<int>(k) - l * l - l;
-                    return fail_with(error, "coefficient " + std::to_string(k + 1) + " (l = " +
-                                                std::to_string(l) + ", m = " + std::to_string(m) +
-                                                ") of " + component_label(component_names, c) +
-                                                " is " + printed.text +
-                                                ", which a shape file cannot hold (it takes "
-                                                "finite single-precision numbers only)");
-                }
-            }
-    }
 
     replacing_file out(path);
     FILE* f = out.stream();
     if (!f) return fail_with(error, out.error());
 
+    std::string refusal;
     bool ok = true;
     {
         c_numeric_scope c_numbers;
@@ -457,12 +450,22 @@ bool sh_surface::write_shp3(const char* path, std::string* error) const
             ok = std::fprintf(f, "\t%s", component_names[3 + j].c_str()) >= 0;
         ok = ok && std::fputs("\n", f) >= 0;
         for (Eigen::Index k = 0; ok && k < n; ++k) {
-            for (Eigen::Index c = 0; ok && c < n_columns; ++c)
-                ok = (c == 0 || std::fputc('\t', f) != EOF) &&
-                     std::fputs(printed_value(value(k, c)).text, f) >= 0;
+            for (Eigen::Index c = 0; ok && c < n_columns; ++c) {
+                // The printed text is judged, not the double: 3.40282356e38
+                // is a float but prints as 3.402824e+38, which is not.
+                const printed_value printed(value(k, c));
+                float parsed = 0.0f;
+                if (!parse_float_c(printed.text, parsed)) {
+                    refusal = value_refusal(component_names, k, c, printed.text);
+                    ok = false;
+                    break;
+                }
+                ok = (c == 0 || std::fputc('\t', f) != EOF) && std::fputs(printed.text, f) >= 0;
+            }
             ok = ok && std::fputs("\n", f) >= 0;
         }
     }
+    if (!refusal.empty()) out.fail(refusal);
     if (!ok) out.fail("writing failed");
     if (!out.commit()) return fail_with(error, out.error());
     if (error) error->clear();
