@@ -171,6 +171,7 @@ obj_export_files::~obj_export_files()
     if (scratch_dir_.empty()) return;
     std::remove((scratch_prefix_ + ".obj").c_str());
     std::remove((scratch_prefix_ + ".mtl").c_str());
+    std::remove((scratch_dir_ + "/" + pair_journal_name).c_str());
     ::rmdir(scratch_dir_.c_str());
     if (scratch_lock_ >= 0) ::close(scratch_lock_);
 }
@@ -222,6 +223,19 @@ bool obj_export_files::commit(const obj_scene_counts& expected, std::string* err
         return fail_with(error, mtl_name + ": " + mtl_out.error());
     kept_target old_obj;
     if (!old_obj.keep(obj_out, error)) return false;
+    // Should a kill fall between the two renames, the next save into the
+    // folder puts the earlier pair back from this note.  Without one (no
+    // link could be kept), that short gap stays open.
+    struct stat new_obj;
+    if (!old_obj.copy && ::stat(obj_out.temporary_path().c_str(), &new_obj) == 0) {
+        pair_journal journal;
+        journal.first_target = obj_out.target_path();
+        journal.first_device = new_obj.st_dev;
+        journal.first_inode = new_obj.st_ino;
+        journal.first_kept = old_obj.link;
+        journal.second_temporary = mtl_out.temporary_path();
+        write_pair_journal(scratch_dir_ + "/" + pair_journal_name, journal);
+    }
 
     if (!obj_out.commit()) return fail_with(error, obj_name + ": " + obj_out.error());
     if (!mtl_out.commit()) {

@@ -6,7 +6,9 @@
 // hold the whole scene are they copied beside the targets, made complete on
 // disk, and renamed over the targets one right after the other; a failure
 // of the second rename puts the first target back.  So a failed export
-// leaves a user's earlier pair as it was.
+// leaves a user's earlier pair as it was.  A kill between the two renames
+// leaves a note (pair_journal) by which the next save into the folder puts
+// the earlier .obj back.
 //
 // The scratch directory is named .korvel-export-PID-XXXXXX and held locked
 // while in use; a later save or export into the same folder removes the ones

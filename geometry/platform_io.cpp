@@ -9,6 +9,7 @@
 #include <cstring>
 #include <csignal>
 #include <new>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -372,16 +373,81 @@ void remove_export_directory(int parent_fd, const char* name, int fd)
 
 }  // namespace
 
+bool write_pair_journal(const std::string& path, const pair_journal& journal)
+{
+    const std::string* paths[3] = {&journal.first_target, &journal.first_kept,
+                                   &journal.second_temporary};
+    // Absolute paths only: the note is read by another process, anywhere.
+    for (const std::string* p : paths)
+        if (p->find('\n') != std::string::npos || (!p->empty() && (*p)[0] != '/')) return false;
+    const std::string text = std::string(pair_journal_mark) + "\n" + journal.first_target + "\n" +
+                             std::to_string(journal.first_device) + " " +
+                             std::to_string(journal.first_inode) + "\n" + journal.first_kept +
+                             "\n" + journal.second_temporary + "\n";
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+                    fsync(fd) == 0;
+    close(fd);
+    if (!ok) unlink(path.c_str());
+    return ok;
+}
+
+namespace {
+
+// A pair commit that a kill cut between its two renames: the first target
+// is still the new file (same device and inode) and the second's temporary
+// is still there.  The first target's old file is put back, or the new one
+// removed when there was none, so that the pair is the earlier one again.
+void undo_interrupted_pair(int export_dir_fd)
+{
+    const int fd = openat(export_dir_fd, pair_journal_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    char buffer[1 << 15];
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    close(fd);
+    if (got <= 0 || got == static_cast<ssize_t>(sizeof buffer)) return;
+    std::vector<std::string> lines;
+    std::string line;
+    for (ssize_t i = 0; i < got; ++i) {
+        if (buffer[i] != '\n') {
+            line.push_back(buffer[i]);
+            continue;
+        }
+        lines.push_back(line);
+        line.clear();
+    }
+    if (lines.size() != 5 || lines[0] != pair_journal_mark || lines[1].empty() ||
+        lines[4].empty())
+        return;
+    unsigned long long device = 0, inode = 0;
+    if (std::sscanf(lines[2].c_str(), "%llu %llu", &device, &inode) != 2) return;
+    struct stat first, second;
+    if (lstat(lines[4].c_str(), &second) != 0 || !S_ISREG(second.st_mode) ||
+        stat(lines[1].c_str(), &first) != 0 || first.st_dev != device || first.st_ino != inode)
+        return;
+    if (!lines[3].empty())
+        std::rename(lines[3].c_str(), lines[1].c_str());
+    else
+        unlink(lines[1].c_str());
+}
+
+}  // namespace
+
 void remove_stale_scratch_files(const std::string& directory)
 {
     DIR* dir = opendir(directory.c_str());
     if (!dir) return;
     const int dir_fd = dirfd(dir);
+    // Export directories first: an interrupted pair is undone while the
+    // kept file and the temporary it names are still there.
+    for (int pass = 0; pass < 2; ++pass) {
+    rewinddir(dir);
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
         long pid = 0;
-        const bool file = is_scratch_file_name(name, &pid);
-        if ((!file && !is_export_directory_name(name, &pid)) ||
+        const bool file = pass == 1 && is_scratch_file_name(name, &pid);
+        if ((!file && (pass == 1 || !is_export_directory_name(name, &pid))) ||
             pid == static_cast<long>(getpid()) || !process_gone(pid))
             continue;
         const int fd = openat(dir_fd, name.c_str(),
@@ -393,12 +459,15 @@ void remove_stale_scratch_files(const std::string& directory)
         if (fstat(fd, &info) == 0 && info.st_uid == geteuid() &&
             (file ? S_ISREG(info.st_mode) : S_ISDIR(info.st_mode)) &&
             flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            if (file)
+            if (file) {
                 unlinkat(dir_fd, name.c_str(), 0);
-            else
+            } else {
+                undo_interrupted_pair(fd);
                 remove_export_directory(dir_fd, name.c_str(), fd);
+            }
         }
         close(fd);
+    }
     }
     closedir(dir);
 }

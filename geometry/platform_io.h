@@ -149,6 +149,8 @@ public:
     const std::string& target_path() const { return target; }
     // Whether the target existed when writing began.
     bool target_existed() const { return had_target; }
+    // The temporary file, until the rename (empty when there is none).
+    const std::string& temporary_path() const { return temporary; }
 
 private:
     void discard();
@@ -166,10 +168,29 @@ private:
 // (mkdtemp's six letters or digits).
 constexpr const char* export_directory_mark = ".korvel-export-";
 
+// Two files replaced as a pair by two renames (the OBJ export) note, in their
+// export directory, what a kill between the renames would leave: the first
+// target with the device and inode of its new file, the second name kept of
+// its old file (empty when there was none) and the second target's
+// temporary, still there until its rename.
+struct pair_journal {
+    std::string first_target;
+    unsigned long long first_device = 0, first_inode = 0;
+    std::string first_kept;
+    std::string second_temporary;
+};
+constexpr const char* pair_journal_name = "pair-commit";
+constexpr const char* pair_journal_mark = "korvel pair commit 1";
+// Written and synced at path; false when it cannot be (a relative path or a
+// name holding a line feed, say), and then nothing is there.
+bool write_pair_journal(const std::string& path, const pair_journal& journal);
+
 // Removes from directory the leftovers of killed saves, as the replacing_file
 // constructor does: the temporary files above, and export scratch
 // directories (with the plain files in them) whose process is gone, that are
-// the user's and that no one holds locked.  Nothing else is touched.
+// the user's and that no one holds locked.  A pair that such an export left
+// half renamed is first put back to the earlier pair.  Nothing else is
+// touched.
 void remove_stale_scratch_files(const std::string& directory);
 
 // Whether name has the exact form PREFIX.tmp-PID-N of a replacing_file's

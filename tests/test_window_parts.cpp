@@ -327,7 +327,7 @@ bool export_pair(const std::string& prefix, const fake_export& e, std::string* e
 }
 
 // After a failed or killed export the old pair is there unchanged, and after
-// the next export into the folder nothing else is.
+// the next save into the folder nothing else is.
 TEST(obj_export_files, each_fault_point_leaves_the_old_pair_and_nothing_else)
 {
     scratch_dir dir;
@@ -354,20 +354,41 @@ TEST(obj_export_files, each_fault_point_leaves_the_old_pair_and_nothing_else)
         EXPECT_EQ(read_text(dir.file("s.mtl")), old_pair.mtl);
         EXPECT_EQ(entries(), pair);
     }
-    for (const fault_point& p : export_fault_points) {
+    // Killed between the two renames, the obj is new and the mtl old until the
+    // next save into the folder puts the earlier obj back.
+    std::vector<fault_point> killing(std::begin(export_fault_points), std::end(export_fault_points));
+    killing.push_back({"rename of the mtl", io_step::rename, 2});
+    for (const fault_point& p : killing) {
         SCOPED_TRACE(std::string("killed at ") + p.label);
         EXPECT_TRUE(hostile_files::killed_in_child([&] {
             inject_io_fault(p.step, p.n, io_fault::kill);
             export_pair(dir.file("s"), new_pair, nullptr);
         }));
+        const bool between_renames = p.step == io_step::rename && p.n == 2;
+        EXPECT_EQ(read_text(dir.file("s.obj")), between_renames ? new_pair.obj : old_pair.obj);
+        EXPECT_EQ(read_text(dir.file("s.mtl")), old_pair.mtl);
+        // Another save into the folder clears what the killed export left.
+        sh_surface other(1, 6, 1);
+        ASSERT_TRUE(other.write_shp3(dir.file("other.shp3").c_str(), &error)) << error;
+        std::remove(dir.file("other.shp3").c_str());
         EXPECT_EQ(read_text(dir.file("s.obj")), old_pair.obj);
         EXPECT_EQ(read_text(dir.file("s.mtl")), old_pair.mtl);
-        // Another export into the folder clears what the killed one left.
+        EXPECT_EQ(entries(), pair);
         ASSERT_TRUE(export_pair(dir.file("t"), old_pair, &error)) << error;
         EXPECT_EQ(entries(), (std::vector<std::string>{"s.mtl", "s.obj", "t.mtl", "t.obj"}));
         std::remove(dir.file("t.obj").c_str());
         std::remove(dir.file("t.mtl").c_str());
     }
+    // A first export killed there: the next save leaves no half pair either.
+    EXPECT_TRUE(hostile_files::killed_in_child([&] {
+        inject_io_fault(io_step::rename, 2, io_fault::kill);
+        export_pair(dir.file("u"), new_pair, nullptr);
+    }));
+    sh_surface other(1, 6, 1);
+    ASSERT_TRUE(other.write_shp3(dir.file("other.shp3").c_str(), &error)) << error;
+    std::remove(dir.file("other.shp3").c_str());
+    EXPECT_EQ(entries(), pair);
+
     ASSERT_TRUE(export_pair(dir.file("s"), new_pair, &error)) << error;
     EXPECT_EQ(read_text(dir.file("s.obj")), new_pair.obj);
     EXPECT_EQ(read_text(dir.file("s.mtl")), new_pair.mtl);
