@@ -434,40 +434,45 @@ void undo_interrupted_pair(int export_dir_fd)
 
 }  // namespace
 
+namespace {
+
+// Removes one entry of the folder if it is a leftover whose process is gone,
+// the user's own, and held by no one.
+void remove_if_stale(int dir_fd, const std::string& name, bool file)
+{
+    long pid = 0;
+    if (!(file ? is_scratch_file_name(name, &pid) : is_export_directory_name(name, &pid)) ||
+        pid == static_cast<long>(getpid()) || !process_gone(pid))
+        return;
+    const int fd = openat(dir_fd, name.c_str(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY |
+                              (file ? 0 : O_DIRECTORY));
+    if (fd < 0) return;
+    struct stat info;
+    if (fstat(fd, &info) == 0 && info.st_uid == geteuid() &&
+        (file ? S_ISREG(info.st_mode) : S_ISDIR(info.st_mode)) &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        if (file) {
+            unlinkat(dir_fd, name.c_str(), 0);
+        } else {
+            undo_interrupted_pair(fd);
+            remove_export_directory(dir_fd, name.c_str(), fd);
+        }
+    }
+    close(fd);
+}
+
+}  // namespace
+
 void remove_stale_scratch_files(const std::string& directory)
 {
     DIR* dir = opendir(directory.c_str());
     if (!dir) return;
-    const int dir_fd = dirfd(dir);
     // Export directories first: an interrupted pair is undone while the
     // kept file and the temporary it names are still there.
-    for (int pass = 0; pass < 2; ++pass) {
-    rewinddir(dir);
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        long pid = 0;
-        const bool file = pass == 1 && is_scratch_file_name(name, &pid);
-        if ((!file && (pass == 1 || !is_export_directory_name(name, &pid))) ||
-            pid == static_cast<long>(getpid()) || !process_gone(pid))
-            continue;
-        const int fd = openat(dir_fd, name.c_str(),
-                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY |
-                                  (file ? 0 : O_DIRECTORY));
-        if (fd < 0) continue;
-        struct stat info;
-        // Only the user's own, and none that a writer holds.
-        if (fstat(fd, &info) == 0 && info.st_uid == geteuid() &&
-            (file ? S_ISREG(info.st_mode) : S_ISDIR(info.st_mode)) &&
-            flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            if (file) {
-                unlinkat(dir_fd, name.c_str(), 0);
-            } else {
-                undo_interrupted_pair(fd);
-                remove_export_directory(dir_fd, name.c_str(), fd);
-            }
-        }
-        close(fd);
-    }
+    for (const bool files : {false, true}) {
+        rewinddir(dir);
+        while (const dirent* entry = readdir(dir)) remove_if_stale(dirfd(dir), entry->d_name, files);
     }
     closedir(dir);
 }
