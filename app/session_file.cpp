@@ -7,6 +7,7 @@
 #include <QProgressDialog>
 #include <QSignalBlocker>
 
+#include <cmath>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "geometry/spherical_mesh.h"
 #include "local_paths.h"
 #include "session_record.h"
+#include "shell/session_blocks.h"
 #include "shell/shell_object.h"
 
 namespace {
@@ -57,9 +59,20 @@ void Plicora::on_actionSave_session_triggered() {
 }
 
 bool Plicora::save_session(const std::string& path) {
+    // Nothing is written that the reader would refuse; the file stays as it was.
+    const session_settings settings = settings_of(*this);
+    std::string refusal = shell_block_refusal(*shell);
+    for (int k = 0; refusal.empty() && k < tab_setting_count; ++k)
+        if (!std::isfinite(settings.tab_values[k]))
+            refusal = std::string("the setting ") + tab_settings[k].line_edit + " is not a finite number";
     std::ostringstream text;
     text.imbue(std::locale::classic());
-    write_session(text, session_version, *shell, settings_of(*this));
+    if (refusal.empty()) write_session(text, session_version, *shell, settings);
+    if (refusal.empty() && !text) refusal = "the session could not be put into text";
+    if (!refusal.empty()) {
+        show_message("Failed to write file: " + refusal + ".");
+        return false;
+    }
     bool opened = false;
     std::string error;
     if (write_session_text(path.c_str(), text.str(), opened, error)) return true;

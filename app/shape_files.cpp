@@ -12,7 +12,11 @@
 #include <QUrl>
 
 #include <vtkActor.h>
+#include <vtkActorCollection.h>
+#include <vtkAssemblyNode.h>
+#include <vtkAssemblyPath.h>
 #include <vtkAxesActor.h>
+#include <vtkCellArray.h>
 #include <vtkNew.h>
 #include <vtkOBJExporter.h>
 #include <vtkPolyData.h>
@@ -20,6 +24,7 @@
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "app/local_paths.h"
@@ -224,22 +229,59 @@ void Plicora::draw_export_scene()
     renderer->GetRenderWindow()->Render();
 }
 
+namespace {
+
+// What the OBJ exporter writes for the renderer's scene, walked as it walks
+// it: every drawn part of every actor, assemblies included.
+obj_scene_counts scene_counts(vtkRenderer* renderer)
+{
+    obj_scene_counts counts;
+    vtkActorCollection* actors = renderer->GetActors();
+    vtkCollectionSimpleIterator it;
+    actors->InitTraversal(it);
+    while (vtkActor* actor = actors->GetNextActor(it)) {
+        if (!actor->GetMapper()) continue;
+        actor->InitPathTraversal();
+        while (vtkAssemblyPath* path = actor->GetNextPath()) {
+            vtkActor* part = vtkActor::SafeDownCast(path->GetLastNode()->GetViewProp());
+            if (!part || !part->GetMapper() || !part->GetVisibility()) continue;
+            ++counts.materials;
+            vtkPolyData* data = vtkPolyData::SafeDownCast(part->GetMapper()->GetInput());
+            if (!data) continue;
+            counts.vertices += data->GetNumberOfPoints();
+            counts.faces += data->GetNumberOfPolys();
+            vtkCellArray* strips = data->GetStrips();
+            for (vtkIdType c = 0; c < strips->GetNumberOfCells(); ++c)
+                counts.faces += std::max<vtkIdType>(strips->GetCellSize(c) - 2, 0);
+        }
+    }
+    return counts;
+}
+
+}  // namespace
+
 bool Plicora::export_obj(const std::string& chosen_path)
 {
     draw_export_scene();
-    obj_export_files files(chosen_path);
-    std::string reason;
-    if (files.ready(&reason)) {
-        vtkNew<vtkOBJExporter> exporter;
-        exporter->SetRenderWindow(renderer->GetRenderWindow());
-        exporter->SetFilePrefix(files.scratch_prefix().c_str());
-        {
-            c_numeric_scope c_numbers;  // '.' in every number, whatever the user's locale
-            exporter->Write();
+    std::string reason, obj_path;
+    {
+        // Its scratch directory goes before anything is said.
+        obj_export_files files(chosen_path);
+        obj_path = files.obj_path();
+        if (files.ready(&reason)) {
+            vtkNew<vtkOBJExporter> exporter;
+            exporter->SetRenderWindow(renderer->GetRenderWindow());
+            exporter->SetFilePrefix(files.scratch_prefix().c_str());
+            {
+                c_numeric_scope c_numbers;  // '.' in every number, whatever the user's locale
+                exporter->Write();
+            }
+            if (files.commit(scene_counts(renderer), &reason)) return true;
         }
-        if (files.commit(&reason)) return true;
     }
-    show_message("The scene was not exported to " + files.obj_path() + ": " + reason + ".");
+    const std::string said = "The scene was not exported to " + obj_path + ": " + reason + ".";
+    report("\n" + said + "\n");
+    show_message(said);
     return false;
 }
 

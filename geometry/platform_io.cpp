@@ -1,13 +1,19 @@
 #include "geometry/platform_io.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <new>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -234,6 +240,243 @@ std::string resolved_target(const char* path)
 
 }  // namespace
 
+namespace {
+
+struct fault_plan {
+    int remaining = 0;  // calls until the failing one; 0: none planned
+    io_fault what = io_fault::fail;
+};
+fault_plan fault_plans[4];
+
+}  // namespace
+
+void inject_io_fault(io_step step, int n, io_fault what)
+{
+    fault_plans[static_cast<int>(step)] = {n > 0 ? n : 0, what};
+}
+
+void clear_io_faults()
+{
+    for (fault_plan& plan : fault_plans) plan = fault_plan();
+}
+
+bool io_step_fails(io_step step)
+{
+    fault_plan& plan = fault_plans[static_cast<int>(step)];
+    if (plan.remaining == 0 || --plan.remaining > 0) return false;
+    if (plan.what == io_fault::kill) {
+        std::fflush(nullptr);
+        ::kill(getpid(), SIGKILL);
+    }
+    errno = step == io_step::write ? ENOSPC : EIO;
+    return true;
+}
+
+int rename_file(const char* from, const char* to)
+{
+    if (io_step_fails(io_step::rename)) return -1;
+    return std::rename(from, to);
+}
+
+bool process_gone(long pid)
+{
+    if (pid <= 0 || static_cast<long>(static_cast<pid_t>(pid)) != pid) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+namespace {
+
+bool all_digits(const std::string& s, std::size_t begin, std::size_t end)
+{
+    if (begin >= end || end - begin > 18 || (s[begin] == '0' && end - begin > 1)) return false;
+    for (std::size_t i = begin; i < end; ++i)
+        if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+}
+
+std::string directory_part(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The stream of a temporary file writes through the seam, in pieces of at
+// most 16 kB, each one write of the seam.  A failure returns the count
+// written so far (0 at most): glibc's stdio takes a short count as the error,
+// while -1 corrupts its buffer for the next fwrite.
+ssize_t write_through_seam(void* cookie, const char* data, size_t size)
+{
+    const int fd = *static_cast<int*>(cookie);
+    constexpr size_t piece = 16384;
+    size_t done = 0;
+    while (done < size) {
+        if (io_step_fails(io_step::write)) break;
+        const ssize_t n = ::write(fd, data + done, std::min(piece, size - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+int close_through_seam(void* cookie)
+{
+    return ::close(*static_cast<int*>(cookie));
+}
+
+}  // namespace
+
+bool is_scratch_file_name(const std::string& name, long* pid)
+{
+    const std::size_t dash = name.rfind('-');
+    if (dash == std::string::npos || !all_digits(name, dash + 1, name.size())) return false;
+    const std::size_t mark = name.rfind(".tmp-", dash);
+    if (mark == std::string::npos || mark == 0 || !all_digits(name, mark + 5, dash)) return false;
+    if (pid) *pid = std::strtol(name.c_str() + mark + 5, nullptr, 10);
+    return true;
+}
+
+bool is_export_directory_name(const std::string& name, long* pid)
+{
+    const std::size_t mark = std::strlen(export_directory_mark);
+    if (name.compare(0, mark, export_directory_mark) != 0) return false;
+    const std::size_t dash = name.find('-', mark);
+    if (dash == std::string::npos || !all_digits(name, mark, dash) || name.size() != dash + 7)
+        return false;
+    for (std::size_t i = dash + 1; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    if (pid) *pid = std::strtol(name.c_str() + mark, nullptr, 10);
+    return true;
+}
+
+namespace {
+
+// The plain files in an export directory (the exporter writes nothing else),
+// then the directory itself if that left it empty.
+void remove_export_directory(int parent_fd, const char* name, int fd)
+{
+    const int listed = dup(fd);
+    DIR* inner = listed >= 0 ? fdopendir(listed) : nullptr;
+    if (!inner && listed >= 0) close(listed);
+    if (inner) {
+        while (const dirent* e = readdir(inner)) {
+            struct stat info;
+            if (fstatat(dirfd(inner), e->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(info.st_mode))
+                unlinkat(dirfd(inner), e->d_name, 0);
+        }
+        closedir(inner);
+    }
+    unlinkat(parent_fd, name, AT_REMOVEDIR);
+}
+
+}  // namespace
+
+bool write_pair_journal(const std::string& path, const pair_journal& journal)
+{
+    const std::string* paths[3] = {&journal.first_target, &journal.first_kept,
+                                   &journal.second_temporary};
+    // Absolute paths only: the note is read by another process, anywhere.
+    for (const std::string* p : paths)
+        if (p->find('\n') != std::string::npos || (!p->empty() && (*p)[0] != '/')) return false;
+    const std::string text = std::string(pair_journal_mark) + "\n" + journal.first_target + "\n" +
+                             std::to_string(journal.first_device) + " " +
+                             std::to_string(journal.first_inode) + "\n" + journal.first_kept +
+                             "\n" + journal.second_temporary + "\n";
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+                    fsync(fd) == 0;
+    close(fd);
+    if (!ok) unlink(path.c_str());
+    return ok;
+}
+
+namespace {
+
+// A pair commit that a kill cut between its two renames: the first target
+// is still the new file (same device and inode) and the second's temporary
+// is still there.  The first target's old file is put back, or the new one
+// removed when there was none, so that the pair is the earlier one again.
+void undo_interrupted_pair(int export_dir_fd)
+{
+    const int fd = openat(export_dir_fd, pair_journal_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    char buffer[1 << 15];
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    close(fd);
+    if (got <= 0 || got == static_cast<ssize_t>(sizeof buffer)) return;
+    std::vector<std::string> lines;
+    std::string line;
+    for (ssize_t i = 0; i < got; ++i) {
+        if (buffer[i] != '\n') {
+            line.push_back(buffer[i]);
+            continue;
+        }
+        lines.push_back(line);
+        line.clear();
+    }
+    if (lines.size() != 5 || lines[0] != pair_journal_mark || lines[1].empty() ||
+        lines[4].empty())
+        return;
+    unsigned long long device = 0, inode = 0;
+    if (std::sscanf(lines[2].c_str(), "%llu %llu", &device, &inode) != 2) return;
+    struct stat first, second;
+    if (lstat(lines[4].c_str(), &second) != 0 || !S_ISREG(second.st_mode) ||
+        stat(lines[1].c_str(), &first) != 0 || first.st_dev != device || first.st_ino != inode)
+        return;
+    if (!lines[3].empty())
+        std::rename(lines[3].c_str(), lines[1].c_str());
+    else
+        unlink(lines[1].c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// Removes one entry of the folder if it is a leftover whose process is gone,
+// the user's own, and held by no one.
+void remove_if_stale(int dir_fd, const std::string& name, bool file)
+{
+    long pid = 0;
+    if (!(file ? is_scratch_file_name(name, &pid) : is_export_directory_name(name, &pid)) ||
+        pid == static_cast<long>(getpid()) || !process_gone(pid))
+        return;
+    const int fd = openat(dir_fd, name.c_str(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY |
+                              (file ? 0 : O_DIRECTORY));
+    if (fd < 0) return;
+    struct stat info;
+    if (fstat(fd, &info) == 0 && info.st_uid == geteuid() &&
+        (file ? S_ISREG(info.st_mode) : S_ISDIR(info.st_mode)) &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        if (file) {
+            unlinkat(dir_fd, name.c_str(), 0);
+        } else {
+            undo_interrupted_pair(fd);
+            remove_export_directory(dir_fd, name.c_str(), fd);
+        }
+    }
+    close(fd);
+}
+
+}  // namespace
+
+void remove_stale_scratch_files(const std::string& directory)
+{
+    DIR* dir = opendir(directory.c_str());
+    if (!dir) return;
+    // Export directories first: an interrupted pair is undone while the
+    // kept file and the temporary it names are still there.
+    for (const bool files : {false, true}) {
+        rewinddir(dir);
+        while (const dirent* entry = readdir(dir)) remove_if_stale(dirfd(dir), entry->d_name, files);
+    }
+    closedir(dir);
+}
+
 replacing_file::replacing_file(const char* target_path)
 {
     if (!target_path || !*target_path) {
@@ -259,13 +502,15 @@ replacing_file::replacing_file(const char* target_path)
         reason = std::string("the file cannot be written (") + std::strerror(errno) + ")";
         return;
     }
+    had_target = target_exists;
+    remove_stale_scratch_files(directory_part(target));
 
     static unsigned counter = 0;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temporary = target + ".tmp-" + std::to_string(static_cast<long>(getpid())) + "-" +
                     std::to_string(++counter);
-        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
@@ -274,13 +519,19 @@ replacing_file::replacing_file(const char* target_path)
         temporary.clear();
         return;
     }
+    // Held until the file is closed: no other process takes it for a leftover.
+    flock(fd, LOCK_EX | LOCK_NB);
     // Keep the permissions of the file being replaced.
     if (target_exists) fchmod(fd, target_info.st_mode & 07777);
 
-    file = fdopen(fd, "w");
+    descriptor = fd;
+    const cookie_io_functions_t functions = {nullptr, write_through_seam, nullptr,
+                                             close_through_seam};
+    file = fopencookie(&descriptor, "w", functions);
     if (!file) {
         reason = std::string("cannot open the temporary file (") + std::strerror(errno) + ")";
         close(fd);
+        descriptor = -1;
         std::remove(temporary.c_str());
         temporary.clear();
     }
@@ -296,6 +547,7 @@ void replacing_file::discard()
     if (file) {
         std::fclose(file);
         file = nullptr;
+        descriptor = -1;
     }
     if (!temporary.empty()) {
         std::remove(temporary.c_str());
@@ -308,8 +560,9 @@ void replacing_file::fail(const std::string& why)
     if (reason.empty()) reason = why;
 }
 
-bool replacing_file::commit()
+bool replacing_file::prepare()
 {
+    if (prepared) return true;
     if (!file) {
         if (reason.empty()) reason = "the file is not open";
         discard();
@@ -319,25 +572,35 @@ bool replacing_file::commit()
         discard();
         return false;
     }
-    bool ok = std::fflush(file) == 0 && !std::ferror(file);
-    if (ok && fsync(fileno(file)) != 0) ok = false;
+    bool ok = !io_step_fails(io_step::flush) && std::fflush(file) == 0 && !std::ferror(file);
+    if (ok && (io_step_fails(io_step::sync) || fsync(descriptor) != 0)) ok = false;
     if (!ok) reason = std::string("writing failed (") + std::strerror(errno) + ")";
     const int close_result = std::fclose(file);
     file = nullptr;
+    descriptor = -1;
     if (ok && close_result != 0) {
         ok = false;
         reason = std::string("writing failed (") + std::strerror(errno) + ")";
     }
-    if (ok && std::rename(temporary.c_str(), target.c_str()) != 0) {
-        ok = false;
+    if (!ok) {
+        discard();
+        return false;
+    }
+    prepared = true;
+    return true;
+}
+
+bool replacing_file::commit()
+{
+    if (!prepare()) return false;
+    if (rename_file(temporary.c_str(), target.c_str()) != 0) {
         reason = std::string("cannot replace the file (") + std::strerror(errno) + ")";
+        discard();
+        return false;
     }
-    if (ok) {
-        temporary.clear();
-        return true;
-    }
-    discard();
-    return false;
+    temporary.clear();
+    prepared = false;
+    return true;
 }
 
 std::string executable_directory()

@@ -102,9 +102,31 @@ private:
 // trailing slash; empty when it cannot be found.
 std::string executable_directory();
 
+// ---- failure seam of the writers ------------------------------------------------
+// The steps by which a file is replaced.  A test can make the n-th call of a
+// step (counted from 1 since the seam was set) fail as on a full or broken
+// disk, or kill the process right there, to see what a writer leaves behind.
+enum class io_step { write, flush, sync, rename };
+enum class io_fault { fail, kill };
+void inject_io_fault(io_step step, int n, io_fault what = io_fault::fail);
+void clear_io_faults();
+// True, with errno set, when this call of step is the one to fail.
+bool io_step_fails(io_step step);
+// rename(2) through the seam.
+int rename_file(const char* from, const char* to);
+
+// True only when no process with this id exists (one that cannot be
+// signalled counts as alive).
+bool process_gone(long pid);
+
 // Writes a file by way of a temporary file in the target's directory that is
 // renamed over the target only by commit().  Until then, and whenever a step
 // fails, the target stays as it was and the temporary file is removed.
+//
+// The temporary file is named TARGET.tmp-PID-N.  A process killed while
+// writing cannot remove it, so each new replacing_file first removes from
+// the directory the files of that exact pattern whose process is gone, that
+// belong to the user and that no one holds locked (a writer locks its own).
 class replacing_file {
 public:
     explicit replacing_file(const char* target_path);
@@ -114,12 +136,21 @@ public:
 
     // The open temporary stream, or null when it could not be created.
     FILE* stream() const { return file; }
-    // Flushes, syncs and closes the temporary file, then renames it over the
-    // target.  False on any failure, with error() telling why.
+    // Flushes, syncs and closes the temporary file; false on any failure,
+    // with error() telling why.  Done by commit() when not done before, so
+    // that several files can be made complete before any is renamed.
+    bool prepare();
+    // Renames the prepared file over the target.
     bool commit();
     // Marks the content as failed: commit() will refuse.
     void fail(const std::string& reason);
     const std::string& error() const { return reason; }
+    // The path the rename replaces (a link's target is resolved).
+    const std::string& target_path() const { return target; }
+    // Whether the target existed when writing began.
+    bool target_existed() const { return had_target; }
+    // The temporary file, until the rename (empty when there is none).
+    const std::string& temporary_path() const { return temporary; }
 
 private:
     void discard();
@@ -127,7 +158,45 @@ private:
     std::string target;
     std::string temporary;
     FILE* file = nullptr;
+    int descriptor = -1;
+    bool prepared = false;
+    bool had_target = false;
     std::string reason;
 };
+
+// The OBJ export's scratch directories are named this, then PID-XXXXXX
+// (mkdtemp's six letters or digits).
+constexpr const char* export_directory_mark = ".korvel-export-";
+
+// Two files replaced as a pair by two renames (the OBJ export) note, in their
+// export directory, what a kill between the renames would leave: the first
+// target with the device and inode of its new file, the second name kept of
+// its old file (empty when there was none) and the second target's
+// temporary, still there until its rename.
+struct pair_journal {
+    std::string first_target;
+    unsigned long long first_device = 0, first_inode = 0;
+    std::string first_kept;
+    std::string second_temporary;
+};
+constexpr const char* pair_journal_name = "pair-commit";
+constexpr const char* pair_journal_mark = "korvel pair commit 1";
+// Written and synced at path; false when it cannot be (a relative path or a
+// name holding a line feed, say), and then nothing is there.
+bool write_pair_journal(const std::string& path, const pair_journal& journal);
+
+// Removes from directory the leftovers of killed saves, as the replacing_file
+// constructor does: the temporary files above, and export scratch
+// directories (with the plain files in them) whose process is gone, that are
+// the user's and that no one holds locked.  A pair that such an export left
+// half renamed is first put back to the earlier pair.  Nothing else is
+// touched.
+void remove_stale_scratch_files(const std::string& directory);
+
+// Whether name has the exact form PREFIX.tmp-PID-N of a replacing_file's
+// temporary, or that of an export scratch directory; *pid (if given) gets
+// PID.
+bool is_scratch_file_name(const std::string& name, long* pid = nullptr);
+bool is_export_directory_name(const std::string& name, long* pid = nullptr);
 
 #endif

@@ -115,7 +115,10 @@ public:
     // Writes the surface at its own degree, one field column per name beyond
     // the third as far as such columns exist.  The file is replaced only when
     // every write succeeded; otherwise an existing file is left intact, false
-    // is returned and *error (if given) holds a short reason.
+    // is returned and *error (if given) holds a short reason.  A surface the
+    // reader would not read back as it is (a value that does not print as a
+    // finite float, a field name that is empty or holds a NUL, tab or line
+    // break) is refused so, the reason naming the coefficient or field.
     bool write_shp3(const char* path, std::string* error = nullptr) const;
 };
 

@@ -4,6 +4,7 @@
 #include "geometry/sh_surface.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <new>
@@ -241,11 +242,21 @@ bool read_shape(sh_surface& surface, const char* path, std::string* error)
         return fail_with(error, "the names line is longer than " +
                                     std::to_string(max_names_line_length) + " characters");
     if (names_line.empty()) return fail_with(error, "the names line is missing");
-    if (names_line.size() >= 2 && names_line[names_line.size() - 2] == '\r' &&
-        names_line.back() == '\n')
-        names_line.erase(names_line.size() - 2, 1);
+    // Every CR before the LF goes, not just one: a name ending in CRs would
+    // otherwise lose one at each save and reopen.
+    if (names_line.back() == '\n') {
+        std::size_t cr = names_line.size() - 1;
+        while (cr > 0 && names_line[cr - 1] == '\r') --cr;
+        names_line.erase(cr, names_line.size() - 1 - cr);
+    }
     std::vector<std::string> names;
     split_string(names_line, names, "\t");
+    // A NUL would end the name when it is written, and the names after it
+    // would then label the wrong columns.
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i].find('\0') != std::string::npos)
+            return fail_with(error, "component name " + std::to_string(i + 1) + " (" +
+                                        quoted_excerpt(names[i]) + ") holds a NUL byte");
     // n_components decides the columns; names are cut or padded to match.
     const std::size_t wanted = static_cast<std::size_t>(n_components);
     if (names.size() > wanted) names.resize(wanted);
@@ -345,6 +356,62 @@ bool sh_surface::read_shp3(const char* path, std::string* error)
     }
 }
 
+namespace {
+
+// "%e" of v, as the writer puts it in the file.
+struct printed_value {
+    char text[64];
+    explicit printed_value(double v) { std::snprintf(text, sizeof text, "%e", v); }
+};
+
+// The component a value column belongs to, for messages.
+std::string component_label(const std::vector<std::string>& names, Eigen::Index column)
+{
+    static const char* const coordinates[3] = {"x", "y", "z"};
+    if (column < 3) return coordinates[column];
+    std::string name = names[static_cast<std::size_t>(column)];
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    return "scalar field " + quoted_excerpt(name);
+}
+
+// Why the names line would not read back as these names in these columns,
+// or empty.  The reader splits at tabs, drops empty names and ends the line
+// at the first LF; the last name may end in one (it is read so).
+std::string names_refusal(const std::vector<std::string>& names, Eigen::Index n_fields)
+{
+    for (Eigen::Index j = 0; j < n_fields; ++j) {
+        const std::string& name = names[static_cast<std::size_t>(3 + j)];
+        const bool last = j + 1 == n_fields;
+        const std::size_t line_feed = name.find('\n');
+        const char* fault = nullptr;
+        if (name.empty())
+            fault = "is empty";
+        else if (name.find('\0') != std::string::npos)
+            fault = "holds a NUL byte";
+        else if (name.find('\t') != std::string::npos)
+            fault = "holds a tab";
+        else if (line_feed != std::string::npos && (!last || line_feed + 1 != name.size()))
+            fault = "holds a line break";
+        if (fault)
+            return "the name of scalar field " + std::to_string(j + 1) + " (" +
+                   quoted_excerpt(name) + ") " + fault + ", which the names line cannot hold";
+    }
+    return std::string();
+}
+
+std::string value_refusal(const std::vector<std::string>& names, Eigen::Index k,
+                          Eigen::Index column, const char* printed)
+{
+    const int l = static_cast<int>(std::sqrt(static_cast<double>(k)));
+    const int m = static_cast<int>(k) - l * l - l;
+    return "coefficient " + std::to_string(k + 1) + " (l = " + std::to_string(l) +
+           ", m = " + std::to_string(m) + ") of " + component_label(names, column) + " is " +
+           printed + ", which a shape file cannot hold (it takes finite single-precision "
+           "numbers only)";
+}
+
+}  // namespace
+
 bool sh_surface::write_shp3(const char* path, std::string* error) const
 {
     const int L = basis->L_max;
@@ -355,30 +422,50 @@ bool sh_surface::write_shp3(const char* path, std::string* error) const
     const Eigen::Index named_fields =
         component_names.size() > 3 ? static_cast<Eigen::Index>(component_names.size() - 3) : 0;
     const Eigen::Index n_fields = std::min(named_fields, field_coefficients.cols());
+    const Eigen::Index n_columns = 3 + n_fields;
+    // Field rows beyond a lent matrix's own are zero amplitudes.
+    const auto value = [&](Eigen::Index k, Eigen::Index c) {
+        if (c < 3) return (c == 0 ? xc : c == 1 ? yc : zc)(k);
+        return k < field_coefficients.rows() ? field_coefficients(k, c - 3) : 0.0;
+    };
+
+    // Nothing is written that the reader would refuse or read otherwise; a
+    // refusal found on the way leaves the target as it was.
+    const std::string bad_name = names_refusal(component_names, n_fields);
+    if (!bad_name.empty()) return fail_with(error, bad_name);
 
     replacing_file out(path);
     FILE* f = out.stream();
     if (!f) return fail_with(error, out.error());
 
+    std::string refusal;
     bool ok = true;
     {
         c_numeric_scope c_numbers;
         ok = ok && std::fprintf(f, "n_shapes = %d\n", 1) >= 0;
         ok = ok && std::fprintf(f, "L_max = %d\n", L) >= 0;
-        ok = ok && std::fprintf(f, "n_components = %d\n", static_cast<int>(3 + n_fields)) >= 0;
+        ok = ok && std::fprintf(f, "n_components = %d\n", static_cast<int>(n_columns)) >= 0;
         ok = ok && std::fputs("x\ty\tz", f) >= 0;
         for (Eigen::Index j = 0; ok && j < n_fields; ++j)
             ok = std::fprintf(f, "\t%s", component_names[3 + j].c_str()) >= 0;
         ok = ok && std::fputs("\n", f) >= 0;
         for (Eigen::Index k = 0; ok && k < n; ++k) {
-            ok = std::fprintf(f, "%e\t%e\t%e", xc(k), yc(k), zc(k)) >= 0;
-            // Field rows beyond a lent matrix's own are zero amplitudes.
-            for (Eigen::Index j = 0; ok && j < n_fields; ++j)
-                ok = std::fprintf(f, "\t%e",
-                                  k < field_coefficients.rows() ? field_coefficients(k, j) : 0.0) >= 0;
+            for (Eigen::Index c = 0; ok && c < n_columns; ++c) {
+                // The printed text is judged, not the double: 3.40282356e38
+                // is a float but prints as 3.402824e+38, which is not.
+                const printed_value printed(value(k, c));
+                float parsed = 0.0f;
+                if (!parse_float_c(printed.text, parsed)) {
+                    refusal = value_refusal(component_names, k, c, printed.text);
+                    ok = false;
+                    break;
+                }
+                ok = (c == 0 || std::fputc('\t', f) != EOF) && std::fputs(printed.text, f) >= 0;
+            }
             ok = ok && std::fputs("\n", f) >= 0;
         }
     }
+    if (!refusal.empty()) out.fail(refusal);
     if (!ok) out.fail("writing failed");
     if (!out.commit()) return fail_with(error, out.error());
     if (error) error->clear();

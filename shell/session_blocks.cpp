@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <locale>
 #include <memory>
+#include <iterator>
 #include <new>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include <Eigen/Dense>
@@ -70,6 +73,19 @@ std::string name_as_token(const std::string& name) {
     for (std::size_t i = 0; i < end; ++i)
         if (is_blank(token[i])) token[i] = '_';
     return token;
+}
+
+// Where a matrix first holds a value that is not finite, or empty.
+std::string non_finite_in(const MatrixXd& m, const std::string& what) {
+    for (Index c = 0; c < m.cols(); ++c)
+        for (Index r = 0; r < m.rows(); ++r)
+            if (!std::isfinite(m(r, c))) {
+                std::ostringstream s;
+                s << what << " holds " << m(r, c) << " in row " << r + 1;
+                if (m.cols() > 1) s << ", column " << c + 1;
+                return s.str();
+            }
+    return std::string();
 }
 
 // ---- reading -------------------------------------------------------------------
@@ -484,7 +500,46 @@ std::istream& read_spherical_mesh_block(std::istream& is, spherical_mesh& mesh,
 
 // ---- surface block --------------------------------------------------------------------
 
+std::string surface_block_refusal(const sh_surface& surface) {
+    const int L = surface.basis->L_max;
+    if (surface.mesh->L_max != L) return "the mesh degree differs from the basis degree";
+    for (const std::string& resolution :
+         {basis_resolution_refusal(L, surface.basis->gdim),
+          mesh_resolution_refusal(L, surface.mesh->mesh_id),
+          surface_resolution_refusal(L, surface.basis->gdim, surface.mesh->mesh_id)})
+        if (!resolution.empty()) return resolution;
+    const Index n = sh_coefficient_count(L);
+    const MatrixXd* const columns[3] = {&surface.xc, &surface.yc, &surface.zc};
+    const char* const labels[3] = {"xc", "yc", "zc"};
+    for (int k = 0; k < 3; ++k) {
+        if (columns[k]->rows() != n || columns[k]->cols() != 1)
+            return std::string(labels[k]) + " does not fit the surface's degree";
+        const std::string bad = non_finite_in(*columns[k], labels[k]);
+        if (!bad.empty()) return bad;
+    }
+    const MatrixXd& fields = surface.field_coefficients;
+    if (!(fields.rows() == 0 && fields.cols() == 0) && fields.rows() != n)
+        return "the scalar-field coefficients do not fit the surface's degree";
+    if (fields.cols() > max_scalar_fields) return "more scalar fields than a session holds";
+    // Names beyond the columns are labels (a shape save empties the columns
+    // and keeps the names); the reader takes any count in this range.
+    const std::size_t names = surface.component_names.size();
+    if (names < 3 || names > static_cast<std::size_t>(max_component_names))
+        return "the component name count is outside 3 to " + std::to_string(max_component_names);
+    const std::string bad = non_finite_in(fields, "the scalar-field coefficients");
+    if (!bad.empty()) return bad;
+    for (const std::string& name : surface.component_names)
+        if (name.size() > max_name_length)
+            return "a component name is longer than " + std::to_string(max_name_length) +
+                   " characters";
+    return std::string();
+}
+
 std::ostream& write_sh_surface_block(std::ostream& os, const sh_surface& surface) {
+    if (!surface_block_refusal(surface).empty()) {
+        os.setstate(std::ios::failbit);
+        return os;
+    }
     const classic_numbers numbers(os);
     write_sh_basis_block(os, *surface.basis);
     os << std::endl;
@@ -519,7 +574,80 @@ std::istream& read_sh_surface_block(std::istream& is, sh_surface& surface, std::
 
 // ---- shell block ------------------------------------------------------------------------
 
+std::string shell_block_refusal(const shell_object& shell) {
+    const std::pair<const sh_surface*, const char*> surfaces[3] = {
+        {shell.midplane_surface.get(), "midplane_surface"},
+        {shell.undeformed_surface.get(), "undeformed_surface"},
+        {shell.expression_field_surface.get(), "expression_field_surface"}};
+    for (const auto& surface : surfaces) {
+        const std::string bad = surface_block_refusal(*surface.first);
+        if (!bad.empty()) return std::string(surface.second) + ": " + bad;
+    }
+    const std::pair<double, const char*> values[] = {
+        {shell.young_modulus, "the Young's modulus"},
+        {shell.fold1_young_modulus, "the Young's modulus of fold 1"},
+        {shell.poisson_ratio, "the Poisson ratio"},
+        {shell.fold1_poisson_ratio, "the Poisson ratio of fold 1"},
+        {shell.bulk_modulus, "the bulk modulus"},
+        {shell.fold1_bulk_modulus, "the bulk modulus of fold 1"},
+        {shell.bending_modulus, "the bending modulus"},
+        {shell.fold1_bending_modulus, "the bending modulus of fold 1"},
+        {shell.lame_lambda, "the Lame lambda"},
+        {shell.fold1_lame_lambda, "the Lame lambda of fold 1"},
+        {shell.shear_modulus, "the shear modulus"},
+        {shell.fold1_shear_modulus, "the shear modulus of fold 1"},
+        {shell.fold1_stiffness_factor, "the stiffness factor of fold 1"},
+        {shell.fold1_target_curvature, "the target curvature of fold 1"},
+        {shell.fold1_threshold, "the threshold of fold 1"},
+        {shell.fold1_sf1_exponent, "the first exponent of fold 1"},
+        {shell.fold1_sf2_exponent, "the second exponent of fold 1"},
+        {shell.fold1_sf3_exponent, "the third exponent of fold 1"},
+        {shell.constraint_spacing, "the constraint spacing"},
+        {shell.fold2_young_modulus, "the Young's modulus of fold 2"},
+        {shell.fold2_poisson_ratio, "the Poisson ratio of fold 2"},
+        {shell.fold2_bulk_modulus, "the bulk modulus of fold 2"},
+        {shell.fold2_bending_modulus, "the bending modulus of fold 2"},
+        {shell.fold2_lame_lambda, "the Lame lambda of fold 2"},
+        {shell.fold2_shear_modulus, "the shear modulus of fold 2"},
+        {shell.fold2_stiffness_factor, "the stiffness factor of fold 2"},
+        {shell.fold2_target_curvature, "the target curvature of fold 2"},
+        {shell.fold2_threshold, "the threshold of fold 2"},
+        {shell.fold2_sf1_exponent, "the first exponent of fold 2"},
+        {shell.fold2_sf2_exponent, "the second exponent of fold 2"},
+        {shell.fold2_sf3_exponent, "the third exponent of fold 2"}};
+    // Fold 2 is written only in the newer layout.
+    const std::size_t written = shell.version > legacy_version_limit ? std::size(values) : 19;
+    for (std::size_t k = 0; k < written; ++k)
+        if (!std::isfinite(values[k].first)) {
+            std::ostringstream s;
+            s << values[k].second << " is " << values[k].first;
+            return s.str();
+        }
+    const sh_basis& grid = *shell.midplane_surface->basis;
+    if (shell.undeformed_surface->basis->gdim != grid.gdim ||
+        shell.expression_field_surface->basis->gdim != grid.gdim)
+        return "the three surfaces do not share one grid dimension";
+    if (shell.undeformed_surface->basis->L_max != grid.L_max)
+        return "undeformed_surface and midplane_surface differ in degree";
+    if (shell.expression_lmax != shell.expression_field_surface->basis->L_max)
+        return "expression_lmax differs from the degree of expression_field_surface";
+    const int fields = static_cast<int>(shell.expression_field_surface->field_coefficients.cols());
+    const int indices[6] = {shell.fold1_sf1_index, shell.fold1_sf2_index, shell.fold1_sf3_index,
+                            shell.fold2_sf1_index, shell.fold2_sf2_index, shell.fold2_sf3_index};
+    for (int k = 0; k < (shell.version > legacy_version_limit ? 6 : 3); ++k)
+        if (indices[k] < -1 || indices[k] >= fields)
+            return "a fold's scalar-field index names no column";
+    const Index n = sh_coefficient_count(grid.L_max);
+    if (shell.thickness_field.rows() != n || shell.thickness_field.cols() != 1)
+        return "the thickness field does not fit the degree of midplane_surface";
+    return non_finite_in(shell.thickness_field, "the thickness field");
+}
+
 std::ostream& write_shell_object_block(std::ostream& os, const shell_object& shell) {
+    if (!shell_block_refusal(shell).empty()) {
+        os.setstate(std::ios::failbit);
+        return os;
+    }
     const classic_numbers numbers(os);
     os << "version" << std::endl;
     os << shell.version << std::endl;

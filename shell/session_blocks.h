@@ -43,6 +43,13 @@ struct shell_block_view {
 // Why the block is refused, or an empty string.
 using shell_block_check = std::function<std::string(const shell_block_view&)>;
 
+// The writers write only what the readers read back: a shell or surface
+// holding a value that is not finite, a name too long to be read, or
+// coefficient tables that do not fit its degree is refused whole (nothing is
+// written and the stream's failbit is set).  The reason, or empty.
+std::string shell_block_refusal(const shell_object& shell);
+std::string surface_block_refusal(const sh_surface& surface);
+
 std::ostream& write_shell_object_block(std::ostream& os, const shell_object& shell);
 // Then updates the shell: offset surfaces, then active region.  The moduli
 // are taken as read.  A refusal of check is the block's error.

@@ -30,12 +30,16 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include "app/session_record.h"
+#include "geometry/platform_io.h"
+#include "geometry/sh_surface.h"
 #include "plicora.h"
 #include "shell/shell_object.h"
+#include "hostile_file_support.h"
 #include "test_session_support.h"
 #include "window_test_support.h"
 
@@ -515,6 +519,61 @@ TEST_F(SessionFile, PathsThatCannotBeUsed) {
     ASSERT_EQ(messages.said.size(), 1u);
     EXPECT_EQ(messages.said[0].compare(0, 21, "Failed to write file:"), 0) << messages.said[0];
     EXPECT_EQ(contents_of(target), "the old session\n");
+}
+
+std::vector<std::string> entries_of(const scratch_dir& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.path.c_str())) {
+        while (const dirent* e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Each failing step of a save is said, and leaves the old file and nothing
+// else; a shell holding a value the reader would refuse is not written.
+TEST_F(SessionFile, SaveFaultsLeaveTheOldFileAndNothingElse) {
+    const std::string target = dir.file("old.pcs");
+    write_file(target, "the old session\n");
+    // Coefficients of many digits make a session of several writes.
+    sh_surface* shapes[2] = {w.shell->midplane_surface.get(), w.shell->undeformed_surface.get()};
+    std::vector<Eigen::MatrixXd> kept_shapes;
+    for (sh_surface* s : shapes)
+        for (Eigen::MatrixXd* m : {&s->xc, &s->yc, &s->zc}) {
+            kept_shapes.push_back(*m);
+            m->setRandom();
+        }
+    for (const hostile_files::fault_point& p : hostile_files::replace_fault_points) {
+        SCOPED_TRACE(p.label);
+        messages.said.clear();
+        inject_io_fault(p.step, p.n);
+        EXPECT_FALSE(w.save_session(target));
+        clear_io_faults();
+        ASSERT_EQ(messages.said.size(), 1u);
+        EXPECT_EQ(messages.said[0].compare(0, 21, "Failed to write file:"), 0) << messages.said[0];
+        EXPECT_EQ(contents_of(target), "the old session\n");
+        EXPECT_EQ(entries_of(dir), std::vector<std::string>{"old.pcs"});
+    }
+
+    messages.said.clear();
+    double& value = w.shell->midplane_surface->xc(2);
+    const double kept = value;
+    value = std::nan("");
+    EXPECT_FALSE(w.save_session(target));
+    value = kept;
+    ASSERT_EQ(messages.said.size(), 1u);
+    EXPECT_EQ(messages.said[0],
+              "Failed to write file: midplane_surface: xc holds nan in row 3. | Press OK to continue.");
+    EXPECT_EQ(contents_of(target), "the old session\n");
+    EXPECT_EQ(entries_of(dir), std::vector<std::string>{"old.pcs"});
+    EXPECT_TRUE(w.save_session(target));
+    EXPECT_GT(contents_of(target).size(), 2u * 16384u);  // three writes
+    std::size_t k = 0;
+    for (sh_surface* s : shapes)
+        for (Eigen::MatrixXd* m : {&s->xc, &s->yc, &s->zc}) *m = kept_shapes[k++];
 }
 
 TEST_F(SessionFile, RefusedDuringARun) {

@@ -24,6 +24,7 @@
 #include <array>
 #include <clocale>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -34,6 +35,7 @@
 #include "shell/shell_object.h"
 #include "hostile_file_support.h"
 #include "shape_file_fixture.h"
+#include "test_session_support.h"
 #include "window_test_support.h"
 
 
@@ -996,6 +998,57 @@ TEST_F(WindowTest, ObjNumbersKeepTheDecimalPointUnderAGermanLocale)
     EXPECT_EQ(c.vertices, w.display_mesh->n_vertices);
     EXPECT_FALSE(c.comma);
     EXPECT_EQ(read_text(dir.file("de.mtl")).find(','), std::string::npos);
+}
+
+// The exporter says nothing when its write of the .obj is cut short (a file
+// size limit here, like a full disk): the export counts what it wrote, says
+// the failure in the report pane and keeps the earlier pair.
+TEST_F(WindowTest, ObjExportCutShortKeepsTheEarlierPair)
+{
+    w.on_pushButton_mid_plane_clicked();
+    ASSERT_TRUE(w.export_obj(dir.file("kept")));
+    const std::string obj = read_text(dir.file("kept.obj")), mtl = read_text(dir.file("kept.mtl"));
+    ASSERT_GT(obj.size(), 16384u);
+    const std::vector<std::string> before = dir.files();
+
+    w.on_pushButton_rot_x_clicked();
+    clear_report();
+    g_message_boxes.clear();
+    bool exported = true;
+    {
+        session_test::file_size_limit limit(8192);
+        ASSERT_TRUE(limit.active);
+        exported = w.export_obj(dir.file("kept.obj"));
+    }
+
+    EXPECT_FALSE(exported);
+    EXPECT_NE(report_text().find("The scene was not exported to " + dir.file("kept.obj") +
+                                 ": the exporter wrote "),
+              std::string::npos)
+        << report_text();
+    QTest::qWait(60);
+    EXPECT_EQ(g_message_boxes.size(), 1);
+    EXPECT_EQ(read_text(dir.file("kept.obj")), obj);
+    EXPECT_EQ(read_text(dir.file("kept.mtl")), mtl);
+    EXPECT_EQ(dir.files().size(), before.size());
+}
+
+TEST_F(WindowTest, ShapeSaveRefusesAValueTheFileCannotHold)
+{
+    const std::string saved = dir.file("refused.shp3");
+    write_text(saved, "old content");
+    const double kept = shell.midplane_surface->xc(2);
+    shell.midplane_surface->xc(2) = std::numeric_limits<double>::infinity();
+    g_message_boxes.clear();
+    EXPECT_FALSE(w.save_shape(saved));
+    shell.midplane_surface->xc(2) = kept;
+    QTest::qWait(60);
+    ASSERT_EQ(g_message_boxes.size(), 1);
+    EXPECT_TRUE(g_message_boxes[0].startsWith(QString::fromStdString(
+        "The shape was not saved to " + saved + ": coefficient 3 (l = 1, m = 0) of x is inf")))
+        << g_message_boxes[0].toStdString();
+    EXPECT_EQ(read_text(saved), "old content");
+    edit(w.ui.lineEdit_gLmax, "16");
 }
 
 // ---- a new user's path ----------------------------------------------------------------

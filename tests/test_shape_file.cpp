@@ -16,12 +16,15 @@
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "geometry/platform_io.h"
 #include "geometry/sh_surface.h"
 #include "hostile_file_support.h"
 #include "shape_file_fixture.h"
@@ -812,6 +815,205 @@ TEST(shape_file_write, a_link_stays_a_link)
     ASSERT_EQ(lstat(link.c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     EXPECT_EQ(read_text(real).substr(0, 13), "n_shapes = 1\n");
+}
+
+// ---- what the reader would refuse is never written --------------------------------------
+
+// Values the reader refuses, and names a names line cannot carry (they would
+// be cut, split or dropped, and the names after them would label the wrong
+// columns): refused, naming the coefficient or field, with the target kept.
+TEST(shape_file_write, what_the_reader_would_not_read_back_is_refused)
+{
+    struct refusal_case {
+        const char* label;
+        void (*spoil)(sh_surface&);
+        const char* reason_part;  // empty: written and read back
+    } cases[] = {
+        {"not a number", [](sh_surface& s) { s.xc(0) = std::nan(""); },
+         "coefficient 1 (l = 0, m = 0) of x is nan"},
+        {"infinite", [](sh_surface& s) { s.yc(2) = HUGE_VAL; },
+         "coefficient 3 (l = 1, m = 0) of y is inf"},
+        {"beyond single precision", [](sh_surface& s) { s.zc(4) = 5e38; },
+         "coefficient 5 (l = 2, m = -2) of z is 5.000000e+38"},
+        {"a float that prints beyond the largest",
+         [](sh_surface& s) { s.field_coefficients(8, 1) = 3.40282356e38; },
+         "coefficient 9 (l = 2, m = 2) of scalar field \"gene_b\" is 3.402824e+38"},
+        {"negative, beyond", [](sh_surface& s) { s.field_coefficients(1, 1) = -4e38; },
+         "of scalar field \"gene_b\" is -4.000000e+38"},
+        {"largest that prints within", [](sh_surface& s) { s.zc(4) = 3.4028234e38; }, ""},
+        {"denormal", [](sh_surface& s) { s.xc(3) = 1e-45; }, ""},
+        {"empty name", [](sh_surface& s) { s.component_names[3] = ""; }, "scalar field 1"},
+        {"NUL opening a name",
+         [](sh_surface& s) { s.component_names[3] = std::string("\0a", 2); }, "scalar field 1"},
+        {"NUL inside a name",
+         [](sh_surface& s) { s.component_names[4] = std::string("a\0b", 3); }, "scalar field 2"},
+        {"tab inside a name", [](sh_surface& s) { s.component_names[4] = "a\tb"; },
+         "scalar field 2"},
+        {"line feed inside a name", [](sh_surface& s) { s.component_names[4] = "a\nb"; },
+         "scalar field 2"},
+        {"line feed ending a name that is not the last",
+         [](sh_surface& s) { s.component_names[3] = "a\n"; }, "scalar field 1"},
+    };
+    scratch_dir dir;
+    const std::string path = dir.file("kept.shp3");
+    for (const refusal_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        write_text(path, "old content\n");
+        sh_surface s(2, grid, surface_mesh);
+        fill_with_fields(s);
+        c.spoil(s);
+        std::string error;
+        const bool ok = s.write_shp3(path.c_str(), &error);
+        EXPECT_EQ(dir.files(), std::vector<std::string>{"kept.shp3"});
+        if (*c.reason_part) {
+            EXPECT_FALSE(ok);
+            EXPECT_NE(error.find(c.reason_part), std::string::npos) << error;
+            EXPECT_EQ(read_text(path), "old content\n");
+        } else {
+            ASSERT_TRUE(ok) << error;
+            sh_surface r(2, grid, surface_mesh);
+            testing::internal::CaptureStdout();
+            EXPECT_TRUE(r.read_shp3(path.c_str(), &error)) << error;
+            testing::internal::GetCapturedStdout();
+        }
+    }
+}
+
+// A file read and saved again gives the same names in the same columns, and
+// they settle after the first save.
+TEST(shape_file_round_trip, names_settle_after_one_save)
+{
+    struct names_case {
+        const char* label;
+        std::string names_line;
+        std::vector<std::string> names;  // as read; empty: refused
+    } cases[] = {
+        {"NUL opening a name", std::string("x\ty\tz\t\0a\tb\n", 11), {}},
+        {"NUL inside the last name", std::string("x\ty\tz\ta\tb\0\n", 11), {}},
+        {"CRs ending the last name", "x\ty\tz\ta\tf\r\r\n", {"x", "y", "z", "a", "f\n"}},
+        {"CR inside a name", "x\ty\tz\ta\rb\tf\n", {"x", "y", "z", "a\rb", "f\n"}},
+        {"CR ending a middle name", "x\ty\tz\ta\r\tf\r\n", {"x", "y", "z", "a\r", "f\n"}},
+    };
+    scratch_dir dir;
+    for (const names_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string text = "n_shapes = 1\nL_max = 1\nn_components = 5\n" + c.names_line;
+        for (int k = 0; k < 4; ++k) text += std::to_string(k) + " 1 2 3 " + std::to_string(10 + k) + "\n";
+        write_text(dir.file("in.shp3"), text);
+        sh_surface s(1, grid, surface_mesh);
+        const std::vector<std::string> before = s.component_names;
+        std::string error;
+        testing::internal::CaptureStdout();
+        const bool read = s.read_shp3(dir.file("in.shp3").c_str(), &error);
+        if (c.names.empty()) {
+            testing::internal::GetCapturedStdout();
+            EXPECT_FALSE(read);
+            EXPECT_NE(error.find("NUL"), std::string::npos) << error;
+            EXPECT_EQ(s.component_names, before);
+            continue;
+        }
+        ASSERT_TRUE(read) << error;
+        EXPECT_EQ(s.component_names, c.names);
+        // Two saves and reopens: the names and their columns stay.
+        for (int trip = 0; trip < 2; ++trip) {
+            ASSERT_TRUE(s.write_shp3(dir.file("out.shp3").c_str(), &error)) << error;
+            sh_surface again(1, grid, surface_mesh);
+            ASSERT_TRUE(again.read_shp3(dir.file("out.shp3").c_str(), &error)) << error;
+            EXPECT_EQ(again.component_names, c.names);
+            EXPECT_EQ(again.field_coefficients(2, 1), 12.0);
+            s.component_names = again.component_names;
+        }
+        testing::internal::GetCapturedStdout();
+    }
+}
+
+// ---- faults in the middle of a save -------------------------------------------------------
+
+// A degree-30 surface fills several buffers, so that writes 1 and 3 are
+// different points of the file.
+TEST(shape_file_write, each_fault_point_leaves_the_old_file_and_nothing_else)
+{
+    scratch_dir dir;
+    const std::string path = dir.file("shape.shp3");
+    sh_surface s(30, grid, surface_mesh);
+    ASSERT_TRUE(s.write_shp3(path.c_str()));
+    const std::string old_text = read_text(path);
+    s.xc(5) = 0.75;
+    ASSERT_TRUE(s.write_shp3(dir.file("new.shp3").c_str()));
+    const std::string new_text = read_text(dir.file("new.shp3"));
+    std::remove(dir.file("new.shp3").c_str());
+    ASSERT_GT(new_text.size(), 3u * 8192u);
+
+    for (const hostile_files::fault_point& p : hostile_files::replace_fault_points) {
+        SCOPED_TRACE(p.label);
+        // Failing: said, and the old file stays.
+        inject_io_fault(p.step, p.n);
+        std::string error;
+        EXPECT_FALSE(s.write_shp3(path.c_str(), &error));
+        clear_io_faults();
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(read_text(path), old_text);
+        EXPECT_EQ(dir.files(), std::vector<std::string>{"shape.shp3"});
+
+        // Killed there: the old file stays; the next save leaves nothing else.
+        EXPECT_TRUE(hostile_files::killed_in_child([&] {
+            inject_io_fault(p.step, p.n, io_fault::kill);
+            s.write_shp3(path.c_str());
+        }));
+        EXPECT_EQ(read_text(path), old_text);
+        sh_surface other(1, grid, surface_mesh);
+        ASSERT_TRUE(other.write_shp3(dir.file("other.shp3").c_str()));
+        std::remove(dir.file("other.shp3").c_str());
+        EXPECT_EQ(dir.files(), std::vector<std::string>{"shape.shp3"});
+    }
+    ASSERT_TRUE(s.write_shp3(path.c_str()));
+    EXPECT_EQ(read_text(path), new_text);
+}
+
+// Leftovers are recognised by their exact name, their owner's being gone and
+// their being unlocked; anything else in the folder stays.
+TEST(shape_file_write, a_save_removes_only_leftovers_of_killed_saves)
+{
+    scratch_dir dir;
+    const hostile_files::process_ids ids;
+    const std::string &gone = ids.gone, &alive = ids.alive;
+    const hostile_files::leftover_case cases[] = {
+        {"a.shp3.tmp-" + gone + "-1", true},
+        {"session.pcs.tmp-" + gone + "-17", true},
+        {"notes.tmp-" + alive + "-1", false},   // its process still runs
+        {"b.shp3.tmp-0" + gone + "-1", false},  // not a number the program writes
+        {"b.shp3.tmp-" + gone + "-", false},
+        {"b.shp3.tmp-" + gone + "-1x", false},
+        {".tmp-" + gone + "-1", false},         // no target name
+        {"b.shp3.tmp-" + gone, false},
+        {"b.shp3.tmp-" + gone + "-2.bak", false},
+        {"plain.shp3", false},
+        {".korvel-export-" + gone + "-aB3x9Z", false},  // a file, not an export's directory
+    };
+    for (const hostile_files::leftover_case& c : cases) write_text(dir.file(c.name), "x");
+    // A directory of the pattern, and a leftover some process holds locked.
+    const std::string folder = "d.shp3.tmp-" + gone + "-1";
+    ASSERT_EQ(mkdir(dir.file(folder).c_str(), 0755), 0);
+    const std::string locked = "locked.shp3.tmp-" + gone + "-1";
+    write_text(dir.file(locked), "x");
+    const int lock_fd = open(dir.file(locked).c_str(), O_RDONLY);
+    ASSERT_GE(lock_fd, 0);
+    ASSERT_EQ(flock(lock_fd, LOCK_EX), 0);
+    // A killed OBJ export's directory goes with the next save of any kind.
+    const std::string export_dir = ".korvel-export-" + gone + "-Qw3rt7";
+    ASSERT_EQ(mkdir(dir.file(export_dir).c_str(), 0755), 0);
+    write_text(dir.file(export_dir + "/scene.obj"), "v 0 0 0\n");
+
+    sh_surface s(1, grid, surface_mesh);
+    ASSERT_TRUE(s.write_shp3(dir.file("saved.shp3").c_str()));
+    close(lock_fd);
+    struct stat info;
+    for (const hostile_files::leftover_case& c : cases)
+        EXPECT_EQ(stat(dir.file(c.name).c_str(), &info) != 0, c.removed) << c.name;
+    EXPECT_EQ(stat(dir.file(folder).c_str(), &info), 0);
+    EXPECT_EQ(stat(dir.file(locked).c_str(), &info), 0);
+    EXPECT_NE(stat(dir.file(export_dir).c_str(), &info), 0);
+    rmdir(dir.file(folder).c_str());
 }
 
 }  // namespace

@@ -5,15 +5,20 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
+#include <locale>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "allocation_counter.h"
+#include "app/session_record.h"
 #include "geometry/platform_io.h"
 #include "geometry/resolution_limits.h"
 #include "hostile_file_support.h"
@@ -179,19 +184,131 @@ TEST(SessionBlock, ValuesKeepSixDigitsAndModuliAreTakenAsRead) {
     EXPECT_EQ(shell->fold1_young_modulus, 2000);
 }
 
-// Infinite moduli (ν = 0.5) are written as "inf" and read back.
-TEST(SessionBlock, InfiniteModuliRoundTrip) {
-    auto shell = make_shell(2, 8, 1, 2);
-    shell->set_poisson_ratio(0.5);
-    ASSERT_TRUE(std::isinf(shell->lame_lambda));
-    const std::string text = shell_block_text(*shell);
-    auto target = make_shell(2, 8, 1, 2);
-    std::istringstream in(text);
-    std::string error;
-    ASSERT_TRUE(read_shell_object_block(in, *target, &error)) << error;
-    EXPECT_TRUE(std::isinf(target->lame_lambda));
-    EXPECT_TRUE(std::isinf(target->fold2_bulk_modulus));
-    EXPECT_EQ(shell_block_text(*target), text);
+// What the writer puts down for a double, read back as the reader does.
+double as_written(double v) {
+    std::ostringstream os;
+    os.imbue(std::locale::classic());
+    os << v;
+    double back = 0;
+    EXPECT_TRUE(parse_double_c(os.str(), back)) << os.str();
+    return back;
+}
+
+// Random valid shells, with values over the whole range of magnitudes and
+// names of any bytes: whatever the writer writes, the reader reads back, with
+// every double as written and as many names; a second trip gives the same
+// bytes.
+TEST(SessionBlock, RandomValidShellsReadBack) {
+    std::mt19937 gen(20270101u);
+    std::uniform_real_distribution<double> mantissa(1, 10);
+    std::uniform_int_distribution<int> exponent(-300, 300), coin(0, 1), byte(1, 255);
+    const auto value = [&] {
+        return (coin(gen) ? -1 : 1) * mantissa(gen) * std::pow(10.0, exponent(gen) / (coin(gen) ? 1 : 30));
+    };
+    const auto name = [&] {
+        std::string n(static_cast<std::size_t>(byte(gen) % 9), ' ');
+        for (char& c : n) c = static_cast<char>(coin(gen) ? byte(gen) : " \t\r\n\v\f\0a"[byte(gen) % 8]);
+        return n;
+    };
+    for (int trial = 0; trial < 12; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        const int L = 1 + trial % 3, fields = trial % 4;
+        auto shell = make_shell(L, 6 + trial % 3, 1 + trial % 2, L + trial % 2);
+        shell->version = trial % 5 == 4 ? 1000 : 2000;
+        sh_surface* surfaces[3] = {shell->midplane_surface.get(), shell->undeformed_surface.get(),
+                                   shell->expression_field_surface.get()};
+        for (sh_surface* s : surfaces) {
+            for (Eigen::MatrixXd* m : {&s->xc, &s->yc, &s->zc})
+                for (Eigen::Index k = 0; k < m->rows(); ++k) (*m)(k) = value();
+            const Eigen::Index n = s->xc.rows();
+            s->field_coefficients.resize(fields ? n : 0, fields);
+            for (Eigen::Index k = 0; k < s->field_coefficients.size(); ++k)
+                s->field_coefficients.data()[k] = value();
+            s->component_names = {"x", "y", "z"};
+            for (int f = 0; f < fields; ++f) s->component_names.push_back(name());
+        }
+        for (double* v : {&shell->young_modulus, &shell->poisson_ratio, &shell->lame_lambda,
+                          &shell->fold1_threshold, &shell->fold1_sf2_exponent,
+                          &shell->constraint_spacing, &shell->fold2_shear_modulus,
+                          &shell->fold2_target_curvature})
+            *v = value();
+        for (std::int32_t* index : {&shell->fold1_sf1_index, &shell->fold1_sf3_index,
+                                    &shell->fold2_sf2_index})
+            *index = fields ? byte(gen) % (fields + 1) - 1 : -1;
+        for (Eigen::Index k = 0; k < shell->thickness_field.rows(); ++k)
+            shell->thickness_field(k) = value();
+
+        ASSERT_EQ(shell_block_refusal(*shell), "");
+        const std::string first = shell_block_text(*shell);
+        auto target = make_shell(2, 8, 2, 2);
+        std::istringstream in(first);
+        std::string error;
+        ASSERT_TRUE(read_shell_object_block(in, *target, &error)) << error;
+        for (int k = 0; k < 3; ++k) {
+            const sh_surface* source_surface[3] = {shell->midplane_surface.get(),
+                                                   shell->undeformed_surface.get(),
+                                                   shell->expression_field_surface.get()};
+            const sh_surface* read_surface[3] = {target->midplane_surface.get(),
+                                                 target->undeformed_surface.get(),
+                                                 target->expression_field_surface.get()};
+            const sh_surface& a = *source_surface[k];
+            const sh_surface& b = *read_surface[k];
+            ASSERT_EQ(b.xc.rows(), a.xc.rows());
+            for (Eigen::Index i = 0; i < a.xc.rows(); ++i) EXPECT_EQ(b.yc(i), as_written(a.yc(i)));
+            ASSERT_EQ(b.field_coefficients.cols(), a.field_coefficients.cols());
+            for (Eigen::Index i = 0; i < a.field_coefficients.size(); ++i)
+                EXPECT_EQ(b.field_coefficients.data()[i], as_written(a.field_coefficients.data()[i]));
+            EXPECT_EQ(b.component_names.size(), a.component_names.size());
+        }
+        EXPECT_EQ(target->lame_lambda, as_written(shell->lame_lambda));
+        EXPECT_EQ(target->thickness_field(0), as_written(shell->thickness_field(0)));
+        EXPECT_EQ(target->fold1_sf3_index, shell->fold1_sf3_index);
+        // Names lose trailing blanks on the first trip; then the block settles.
+        std::istringstream again(shell_block_text(*target));
+        auto third = make_shell(1, 6, 1, 1);
+        ASSERT_TRUE(read_shell_object_block(again, *third, &error)) << error;
+        EXPECT_EQ(shell_block_text(*third), shell_block_text(*target));
+    }
+}
+
+// A value the writer would put down as "inf" or "nan" (ν = 0.5 makes the
+// derived moduli infinite) refuses the whole block, naming the value.
+TEST(SessionBlock, NonFiniteValuesAreRefusedAtTheWrite) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    struct value_case {
+        const char* label;
+        void (*spoil)(shell_object&, double);
+        double value;
+        const char* reason_part;
+    } cases[] = {
+        {"working coefficient", [](shell_object& s, double v) { s.midplane_surface->zc(3) = v; }, nan,
+         "midplane_surface: zc holds nan in row 4"},
+        {"scalar field", [](shell_object& s, double v) {
+             s.expression_field_surface->field_coefficients(2, 1) = v;
+         }, -inf, "expression_field_surface: the scalar-field coefficients holds -inf in row 3, column 2"},
+        {"derived modulus", [](shell_object& s, double) { s.set_poisson_ratio(0.5); }, 0,
+         "the bulk modulus is inf"},
+        {"fold 2 threshold", [](shell_object& s, double v) { s.fold2_threshold = v; }, nan,
+         "the threshold of fold 2 is nan"},
+        {"thickness", [](shell_object& s, double v) { s.thickness_field(5) = v; }, inf,
+         "the thickness field holds inf in row 6"},
+    };
+    for (const value_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto shell = shell_with_two_fields(8, 5u);
+        c.spoil(*shell, c.value);
+        EXPECT_NE(shell_block_refusal(*shell).find(c.reason_part), std::string::npos)
+            << shell_block_refusal(*shell);
+        std::ostringstream os;
+        write_shell_object_block(os, *shell);
+        EXPECT_TRUE(os.fail());
+        EXPECT_EQ(os.str(), "");
+    }
+    // A legacy block holds no fold 2 values, so those do not matter there.
+    auto legacy = shell_with_two_fields(8, 5u);
+    legacy->version = 1000;
+    legacy->fold2_threshold = nan;
+    EXPECT_EQ(shell_block_refusal(*legacy), "");
 }
 
 // Version 1000 or less: no fold 2 items, whose members keep their values.
@@ -698,6 +815,51 @@ TEST(SessionSubBlocks, OutOfMemoryIsARefusal) {
 
 // A session is read only from a regular file: pipes, devices and directories
 // are refused at once, and a regular file reads as a stream.
+// A session save killed at any step leaves the old file; the next save into
+// the folder leaves nothing else beside it.
+TEST(SessionFile, SaveKilledAtEachStepLeavesTheOldFileAndNothingElse) {
+    char name[] = "/tmp/korvel_session_kill_XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const std::string dir = name, target = dir + "/s.pcs";
+    const auto entries = [&] {
+        std::vector<std::string> names;
+        if (DIR* d = opendir(dir.c_str())) {
+            while (const dirent* e = readdir(d))
+                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                    names.push_back(e->d_name);
+            closedir(d);
+        }
+        return names;
+    };
+    auto shell = make_shell(20, 22, 1, 12);
+    for (sh_surface* s : {shell->midplane_surface.get(), shell->undeformed_surface.get()})
+        for (Eigen::MatrixXd* m : {&s->xc, &s->yc, &s->zc}) m->setRandom();
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    write_session(text, 2000, *shell, session_settings());
+    ASSERT_GT(text.str().size(), 3u * 8192u);
+    bool opened = false;
+    std::string error;
+    std::ofstream(target) << "the old session\n";
+    for (const hostile_files::fault_point& p : hostile_files::replace_fault_points) {
+        SCOPED_TRACE(p.label);
+        EXPECT_TRUE(hostile_files::killed_in_child([&] {
+            inject_io_fault(p.step, p.n, io_fault::kill);
+            write_session_text(target.c_str(), text.str(), opened, error);
+        }));
+        std::ifstream in(target);
+        std::string first_line;
+        std::getline(in, first_line);
+        EXPECT_EQ(first_line, "the old session");
+        ASSERT_TRUE(write_session_text((dir + "/other.pcs").c_str(), "x\n", opened, error)) << error;
+        std::remove((dir + "/other.pcs").c_str());
+        EXPECT_EQ(entries(), std::vector<std::string>{"s.pcs"});
+    }
+    ASSERT_TRUE(write_session_text(target.c_str(), text.str(), opened, error)) << error;
+    std::remove(target.c_str());
+    rmdir(dir.c_str());
+}
+
 TEST(SessionFile, OpensOnlyRegularFiles) {
     char name[] = "/tmp/korvel_session_XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);

@@ -2,17 +2,25 @@
 // parameter values, the report texts of the folds and the OBJ export's files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/obj_export_files.h"
 #include "app/parameter_limits.h"
 #include "app/parameter_reports.h"
 #include "app/shape_record.h"
+#include "geometry/platform_io.h"
 #include "geometry/resolution_limits.h"
 #include "geometry/sh_surface.h"
 #include "shell/shell_object.h"
+#include "hostile_file_support.h"
 #include "shape_file_fixture.h"
 
 using namespace shape_fixture;
@@ -245,34 +253,207 @@ TEST(obj_export_files, prefix_from_the_chosen_name)
     EXPECT_EQ(obj_export_files("scene.mtl").obj_path(), "scene.mtl.obj");
 }
 
+// An exporter's output for a scene of `triangles` triangles in one actor.
+struct fake_export {
+    std::string obj, mtl;
+    obj_scene_counts counts;
+};
+
+fake_export scene_of(int triangles, const std::string& tag)
+{
+    fake_export e;
+    e.obj = "# " + tag + "\nmtllib s.mtl\n\n";
+    for (int t = 0; t < triangles; ++t)
+        for (int k = 0; k < 3; ++k)
+            e.obj += "v " + std::to_string(t) + ".125 " + std::to_string(k) + ".5 -0.25\n";
+    e.obj += "\ng grp0\nusemtl mtl0\n";
+    for (int t = 0; t < triangles; ++t)
+        e.obj += "f " + std::to_string(3 * t + 1) + " " + std::to_string(3 * t + 2) + " " +
+                 std::to_string(3 * t + 3) + "\n";
+    e.mtl = "newmtl mtl0\nKa 0 0 0\nKd 1 1 1 # " + tag + "\n";
+    e.counts.vertices = 3 * triangles;
+    e.counts.faces = triangles;
+    e.counts.materials = 1;
+    return e;
+}
+
+void put_scratch(const obj_export_files& files, const fake_export& e)
+{
+    write_text(files.scratch_prefix() + ".obj", e.obj);
+    write_text(files.scratch_prefix() + ".mtl", e.mtl);
+}
+
 TEST(obj_export_files, both_files_replace_the_old_ones_only_when_complete)
 {
     scratch_dir dir;
     write_text(dir.file("s.obj"), "old obj");
     write_text(dir.file("s.mtl"), "old mtl");
-    {
-        // Only one file written: neither target changes, nothing is left behind.
-        obj_export_files files(dir.file("s.obj"));
-        std::string error;
-        ASSERT_TRUE(files.ready(&error)) << error;
-        write_text(files.scratch_prefix() + ".mtl", "new mtl");
-        EXPECT_FALSE(files.commit(&error));
-        EXPECT_NE(error.find("s.obj"), std::string::npos) << error;
+    const fake_export good = scene_of(4, "new");
+    struct output_case {
+        const char* label;
+        std::string obj, mtl;
+        bool write_obj, write_mtl;
+        const char* reason_part;
+    } cases[] = {
+        {"only the mtl written", "", good.mtl, false, true, "s.obj"},
+        {"only the obj written", good.obj, "", true, false, "s.mtl"},
+        {"obj cut within a line", good.obj.substr(0, good.obj.size() - 3), good.mtl, true, true,
+         "s.obj"},
+        {"obj cut after a line", good.obj.substr(0, good.obj.rfind("f ")), good.mtl, true, true,
+         "3 of 4 faces"},
+        {"obj cut in the vertices", good.obj.substr(0, good.obj.find("v 1.125")), good.mtl, true,
+         true, "3 of 12 vertices"},
+        {"empty mtl", good.obj, "", true, true, "0 of 1 materials"},
+    };
+    for (const output_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        {
+            obj_export_files files(dir.file("s.obj"));
+            std::string error;
+            ASSERT_TRUE(files.ready(&error)) << error;
+            if (c.write_obj) write_text(files.scratch_prefix() + ".obj", c.obj);
+            if (c.write_mtl) write_text(files.scratch_prefix() + ".mtl", c.mtl);
+            EXPECT_FALSE(files.commit(good.counts, &error));
+            EXPECT_NE(error.find(c.reason_part), std::string::npos) << error;
+        }
+        EXPECT_EQ(read_text(dir.file("s.obj")), "old obj");
+        EXPECT_EQ(read_text(dir.file("s.mtl")), "old mtl");
+        EXPECT_EQ(dir.files().size(), 2u);
     }
-    EXPECT_EQ(read_text(dir.file("s.obj")), "old obj");
-    EXPECT_EQ(read_text(dir.file("s.mtl")), "old mtl");
-    EXPECT_EQ(dir.files().size(), 2u);
     {
         obj_export_files files(dir.file("s"));
         std::string error;
         ASSERT_TRUE(files.ready(&error)) << error;
-        write_text(files.scratch_prefix() + ".obj", "new obj");
-        write_text(files.scratch_prefix() + ".mtl", "new mtl");
-        EXPECT_TRUE(files.commit(&error)) << error;
+        put_scratch(files, good);
+        EXPECT_TRUE(files.commit(good.counts, &error)) << error;
     }
-    EXPECT_EQ(read_text(dir.file("s.obj")), "new obj");
-    EXPECT_EQ(read_text(dir.file("s.mtl")), "new mtl");
+    EXPECT_EQ(read_text(dir.file("s.obj")), good.obj);
+    EXPECT_EQ(read_text(dir.file("s.mtl")), good.mtl);
     EXPECT_EQ(dir.files().size(), 2u);
+}
+
+using hostile_files::fault_point;
+
+// The obj copy fills many buffers; the mtl copy is one write, its flush and
+// sync the second; rename 2 is the mtl's, after the obj is in place.
+const fault_point export_fault_points[] = {
+    {"first write of the obj", io_step::write, 1},
+    {"a middle write of the obj", io_step::write, 4},
+    {"flush of the mtl", io_step::flush, 2},
+    {"sync of the obj", io_step::sync, 1},
+    {"sync of the mtl", io_step::sync, 2},
+    {"rename of the obj", io_step::rename, 1},
+};
+
+bool export_pair(const std::string& prefix, const fake_export& e, std::string* error)
+{
+    obj_export_files files(prefix);
+    if (!files.ready(error)) return false;
+    put_scratch(files, e);
+    return files.commit(e.counts, error);
+}
+
+// After a failed or killed export the old pair is there unchanged, and after
+// the next save into the folder nothing else is.
+TEST(obj_export_files, each_fault_point_leaves_the_old_pair_and_nothing_else)
+{
+    scratch_dir dir;
+    const fake_export old_pair = scene_of(3, "old"), new_pair = scene_of(2000, "new");
+    ASSERT_GT(new_pair.obj.size(), 5u * 8192u);
+    std::string error;
+    ASSERT_TRUE(export_pair(dir.file("s"), old_pair, &error)) << error;
+    const std::vector<std::string> pair = {"s.mtl", "s.obj"};
+    const auto entries = [&] {
+        std::vector<std::string> names = dir.files();
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    // The mtl's rename failing puts the obj back too.
+    std::vector<fault_point> failing(std::begin(export_fault_points), std::end(export_fault_points));
+    failing.push_back({"rename of the mtl", io_step::rename, 2});
+    for (const fault_point& p : failing) {
+        SCOPED_TRACE(p.label);
+        inject_io_fault(p.step, p.n);
+        EXPECT_FALSE(export_pair(dir.file("s"), new_pair, &error));
+        clear_io_faults();
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(read_text(dir.file("s.obj")), old_pair.obj);
+        EXPECT_EQ(read_text(dir.file("s.mtl")), old_pair.mtl);
+        EXPECT_EQ(entries(), pair);
+    }
+    // Killed between the two renames, the obj is new and the mtl old until the
+    // next save into the folder puts the earlier obj back.
+    std::vector<fault_point> killing(std::begin(export_fault_points), std::end(export_fault_points));
+    killing.push_back({"rename of the mtl", io_step::rename, 2});
+    for (const fault_point& p : killing) {
+        SCOPED_TRACE(std::string("killed at ") + p.label);
+        EXPECT_TRUE(hostile_files::killed_in_child([&] {
+            inject_io_fault(p.step, p.n, io_fault::kill);
+            export_pair(dir.file("s"), new_pair, nullptr);
+        }));
+        const bool between_renames = p.step == io_step::rename && p.n == 2;
+        EXPECT_EQ(read_text(dir.file("s.obj")), between_renames ? new_pair.obj : old_pair.obj);
+        EXPECT_EQ(read_text(dir.file("s.mtl")), old_pair.mtl);
+        // Another save into the folder clears what the killed export left.
+        sh_surface other(1, 6, 1);
+        ASSERT_TRUE(other.write_shp3(dir.file("other.shp3").c_str(), &error)) << error;
+        std::remove(dir.file("other.shp3").c_str());
+        EXPECT_EQ(read_text(dir.file("s.obj")), old_pair.obj);
+        EXPECT_EQ(read_text(dir.file("s.mtl")), old_pair.mtl);
+        EXPECT_EQ(entries(), pair);
+        ASSERT_TRUE(export_pair(dir.file("t"), old_pair, &error)) << error;
+        EXPECT_EQ(entries(), (std::vector<std::string>{"s.mtl", "s.obj", "t.mtl", "t.obj"}));
+        std::remove(dir.file("t.obj").c_str());
+        std::remove(dir.file("t.mtl").c_str());
+    }
+    // A first export killed there: the next save leaves no half pair either.
+    EXPECT_TRUE(hostile_files::killed_in_child([&] {
+        inject_io_fault(io_step::rename, 2, io_fault::kill);
+        export_pair(dir.file("u"), new_pair, nullptr);
+    }));
+    sh_surface other(1, 6, 1);
+    ASSERT_TRUE(other.write_shp3(dir.file("other.shp3").c_str(), &error)) << error;
+    std::remove(dir.file("other.shp3").c_str());
+    EXPECT_EQ(entries(), pair);
+
+    ASSERT_TRUE(export_pair(dir.file("s"), new_pair, &error)) << error;
+    EXPECT_EQ(read_text(dir.file("s.obj")), new_pair.obj);
+    EXPECT_EQ(read_text(dir.file("s.mtl")), new_pair.mtl);
+    EXPECT_EQ(entries(), pair);
+}
+
+// Only the export directories of the program's own pattern whose process is
+// gone are removed; the user's look-alikes stay.
+TEST(obj_export_files, an_export_removes_only_leftovers_of_killed_exports)
+{
+    scratch_dir dir;
+    const hostile_files::process_ids ids;
+    const std::string &gone = ids.gone, &alive = ids.alive;
+    const hostile_files::leftover_case cases[] = {
+        {".korvel-export-" + gone + "-aB3x9Z", true},
+        {".korvel-export-" + alive + "-aB3x9Z", false},
+        {".korvel-export-aB3x9Z", false},  // no process named
+        {".korvel-export-" + gone + "-aB3x9", false},
+        {".korvel-export-" + gone + "-aB3x9Z1", false},
+        {".korvel-export-0" + gone + "-aB3x9Z", false},
+        {"korvel-export-" + gone + "-aB3x9Z", false},
+    };
+    for (const hostile_files::leftover_case& c : cases) {
+        ASSERT_EQ(mkdir(dir.file(c.name).c_str(), 0755), 0) << c.name;
+        write_text(dir.file(c.name) + "/s.obj", "v 0 0 0\n");
+    }
+    // A directory of the pattern that someone put more into keeps that.
+    const std::string crowded = ".korvel-export-" + gone + "-Crowd1";
+    ASSERT_EQ(mkdir(dir.file(crowded).c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir.file(crowded) + "/inner").c_str(), 0755), 0);
+
+    std::string error;
+    ASSERT_TRUE(export_pair(dir.file("s"), scene_of(1, "a"), &error)) << error;
+    struct stat info;
+    for (const hostile_files::leftover_case& c : cases)
+        EXPECT_EQ(stat(dir.file(c.name).c_str(), &info) != 0, c.removed) << c.name;
+    EXPECT_EQ(stat((dir.file(crowded) + "/inner").c_str(), &info), 0);
+    rmdir((dir.file(crowded) + "/inner").c_str());
 }
 
 TEST(obj_export_files, unwritable_directory_is_said)
