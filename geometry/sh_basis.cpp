@@ -21,6 +21,8 @@ sh_basis::~sh_basis()
     synthesis.reset();
 }
 
+sh_basis& sh_basis::operator=(sh_basis&& other) noexcept = default;
+
 void sh_basis::build()
 {
     // Sizes that cannot be built become the nearest ones that can (an empty

@@ -50,6 +50,9 @@ public:
 
     sh_basis(const sh_basis&) = delete;
     sh_basis& operator=(const sh_basis&) = delete;
+    // Takes other's tables whole: a reader builds the new basis beside the
+    // old one and moves it in only once every table exists.
+    sh_basis& operator=(sh_basis&& other) noexcept;
 };
 
 #endif

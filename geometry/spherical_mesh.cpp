@@ -39,6 +39,9 @@ spherical_mesh::spherical_mesh(int L_max, int mesh_id)
 }
 
 spherical_mesh::~spherical_mesh() = default;
+spherical_mesh& spherical_mesh::operator=(spherical_mesh&& other) noexcept = default;
+spherical_mesh::spherical_mesh(const spherical_mesh&) = default;
+spherical_mesh& spherical_mesh::operator=(const spherical_mesh&) = default;
 
 bool spherical_mesh::set_up(int L_max, int mesh_id)
 {

@@ -96,6 +96,11 @@ public:
     // mesh is then empty (mesh_id 0, no vertices, no faces).
     spherical_mesh(int L_max, int mesh_id);
     ~spherical_mesh();
+    // Takes other's tables whole: a reader builds the new mesh beside the
+    // old one and moves it in only once every table exists.
+    spherical_mesh& operator=(spherical_mesh&& other) noexcept;
+    spherical_mesh(const spherical_mesh&);
+    spherical_mesh& operator=(const spherical_mesh&);
 
     // The construction steps on an existing mesh (session reading).  An id
     // outside 1..6 changes nothing and gives false.

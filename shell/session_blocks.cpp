@@ -296,16 +296,18 @@ bool basis_matches(const basis_block& b, const sh_basis& basis) {
            basis.Y.cols() == functions;
 }
 
+// The new tables are built beside the target and moved in whole, so that
+// running out of memory leaves the target as it was and usable.
 void apply_basis(const basis_block& b, sh_basis& basis) {
     if (basis_matches(b, basis)) return;
-    basis.gdim = b.gdim;
-    basis.L_max = b.L_max;
-    basis.build();
+    sh_basis built(b.L_max, b.gdim);
+    basis = std::move(built);
 }
 
 void apply_mesh(const mesh_block& m, spherical_mesh& mesh) {
-    mesh.set_up(m.L_max, m.mesh_id);
-    mesh.compute_geometry();
+    spherical_mesh built(m.L_max, m.mesh_id);
+    built.compute_geometry();
+    mesh = std::move(built);
 }
 
 // The tables a surface block needs, built beside the surface so that running

@@ -776,41 +776,71 @@ TEST(SessionSubBlocks, EditionResolutionsAreAllowed) {
     EXPECT_EQ(sh_table_bytes(std::int64_t(1) << 40, std::int64_t(1) << 20), -1);  // overflows
 }
 
-// Out of memory while the new tables are built: a refusal, the surface as it was.
+// Out of memory while the new tables are built: a refusal, and the target
+// exactly as it was and still usable, for the surface block and for the
+// basis and mesh blocks read on their own.
 TEST(SessionSubBlocks, OutOfMemoryIsARefusal) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
 #endif
-    sh_surface surface(2, 6, 2);
-    surface.compute_geometry();
-    const Eigen::MatrixXd basis_Y = surface.basis->Y, X = surface.X;
-    // A 48 MB basis table, with room for only 16 MB more.  A shape of
-    // the block's size is synthesised once beforehand, so that the thread team
-    // of the large synthesis exists already.
+    // A shape of the blocks' size is synthesised once beforehand, so that the
+    // thread team of the large synthesis exists already.
     sh_surface warm_up(40, 60, 1);
     warm_up.compute_geometry();
     warm_up.update_mesh();
-    std::istringstream in(surface_block_text(60, 40, 1));
-    long pages = 0;
-    {
-        std::ifstream statm("/proc/self/statm");
-        statm >> pages;
+    struct row {
+        const char* what;
+        block_kind kind;
+        std::string text;
+    };
+    // Each needs far more than the 16 MB left: a 48 MB basis table, a 134 MB
+    // mesh table.
+    const row rows[] = {{"surface block", block_kind::surface, surface_block_text(60, 40, 1)},
+                        {"basis block", block_kind::basis, "60\n40\n"},
+                        {"mesh block", block_kind::mesh, "5\n40\n"}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        sh_surface surface(2, 6, 2);
+        surface.xc(1) = 0.5;  // not a sphere: a lost table would show in X
+        surface.compute_geometry();
+        surface.update_mesh();
+        const Eigen::MatrixXd basis_Y = surface.basis->Y, mesh_Y = surface.mesh->Y, X = surface.X;
+        const double area = surface.area, mesh_area = surface.mesh->area;
+        std::istringstream in(r.text);
+        long pages = 0;
+        {
+            std::ifstream statm("/proc/self/statm");
+            statm >> pages;
+        }
+        ASSERT_GT(pages, 0);
+        struct rlimit old_limit;
+        ASSERT_EQ(getrlimit(RLIMIT_AS, &old_limit), 0);
+        struct rlimit tight = old_limit;
+        tight.rlim_cur = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (16 << 20);
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+        std::string error;
+        EXPECT_NO_THROW({
+            if (r.kind == block_kind::basis) read_sh_basis_block(in, *surface.basis, &error);
+            if (r.kind == block_kind::mesh) read_spherical_mesh_block(in, *surface.mesh, &error);
+            if (r.kind == block_kind::surface) read_sh_surface_block(in, surface, &error);
+        });
+        setrlimit(RLIMIT_AS, &old_limit);
+        EXPECT_TRUE(in.fail());
+        EXPECT_NE(error.find("not enough memory"), std::string::npos) << error;
+        EXPECT_EQ(surface.basis->gdim, 6);
+        EXPECT_EQ(surface.basis->L_max, 2);
+        EXPECT_EQ(surface.basis->Y, basis_Y);
+        EXPECT_EQ(surface.mesh->mesh_id, 2);
+        EXPECT_EQ(surface.mesh->L_max, 2);
+        EXPECT_EQ(surface.mesh->Y, mesh_Y);
+        EXPECT_EQ(surface.X, X);
+        // The next geometry passes run on the old tables and give the old values.
+        surface.compute_geometry();
+        surface.update_mesh();
+        EXPECT_EQ(surface.X, X);
+        EXPECT_EQ(surface.area, area);
+        EXPECT_EQ(surface.mesh->area, mesh_area);
     }
-    ASSERT_GT(pages, 0);
-    struct rlimit old_limit;
-    ASSERT_EQ(getrlimit(RLIMIT_AS, &old_limit), 0);
-    struct rlimit tight = old_limit;
-    tight.rlim_cur = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (16 << 20);
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
-    std::string error;
-    EXPECT_NO_THROW(read_sh_surface_block(in, surface, &error));
-    setrlimit(RLIMIT_AS, &old_limit);
-    EXPECT_TRUE(in.fail());
-    EXPECT_NE(error.find("not enough memory"), std::string::npos) << error;
-    EXPECT_EQ(surface.basis->L_max, 2);
-    EXPECT_EQ(surface.basis->Y, basis_Y);
-    EXPECT_EQ(surface.X, X);
-    EXPECT_EQ(surface.mesh->mesh_id, 2);
 }
 
 // A session is read only from a regular file: pipes, devices and directories
