@@ -7,7 +7,6 @@
 #include <QProgressDialog>
 #include <QSignalBlocker>
 
-#include <cmath>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -17,7 +16,6 @@
 #include "geometry/spherical_mesh.h"
 #include "local_paths.h"
 #include "session_record.h"
-#include "shell/session_blocks.h"
 #include "shell/shell_object.h"
 
 namespace {
@@ -61,15 +59,12 @@ void Plicora::on_actionSave_session_triggered() {
 bool Plicora::save_session(const std::string& path) {
     // Nothing is written that the reader would refuse; the file stays as it was.
     const session_settings settings = settings_of(*this);
-    std::string refusal = shell_block_refusal(*shell);
-    for (int k = 0; refusal.empty() && k < tab_setting_count; ++k)
-        if (!std::isfinite(settings.tab_values[k]))
-            refusal = std::string("the setting ") + tab_settings[k].line_edit + " is not a finite number";
     std::ostringstream text;
     text.imbue(std::locale::classic());
-    if (refusal.empty()) write_session(text, session_version, *shell, settings);
-    if (refusal.empty() && !text) refusal = "the session could not be put into text";
-    if (!refusal.empty()) {
+    write_session(text, session_version, *shell, settings);
+    if (!text) {
+        std::string refusal = session_refusal(*shell, settings);
+        if (refusal.empty()) refusal = "the session could not be put into text";
         show_message("Failed to write file: " + refusal + ".");
         return false;
     }

@@ -428,8 +428,29 @@ std::string session_resolution_refusal(const surface_layout (&surfaces)[3],
     return session_budget_refusal(session_table_bytes(surfaces, window));
 }
 
+namespace {
+
+// The first optimizer setting that is not a finite number, or empty.
+std::string settings_refusal(const session_settings& settings) {
+    for (int k = 0; k < tab_setting_count; ++k)
+        if (!std::isfinite(settings.tab_values[k]))
+            return std::string("the setting ") + tab_settings[k].line_edit + " is not a finite number";
+    return std::string();
+}
+
+}  // namespace
+
+std::string session_refusal(const shell_object& shell, const session_settings& settings) {
+    const std::string why = shell_block_refusal(shell);
+    return why.empty() ? settings_refusal(settings) : why;
+}
+
 std::ostream& write_session(std::ostream& os, int session_version, const shell_object& shell,
                             const session_settings& settings) {
+    if (!settings_refusal(settings).empty()) {
+        os.setstate(std::ios::failbit);
+        return os;
+    }
     os << "version" << std::endl;
     os << session_version << std::endl;
     os << "shell_object>>>>>>>>>>>>>>>>>>>>>>>>>>>>" << std::endl;

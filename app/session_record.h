@@ -49,8 +49,13 @@ struct session_settings {
 };
 
 // Writes the whole session.  The stream should carry the classic locale.
+// What the reader would refuse is not written: the stream's failbit is set
+// instead, and session_refusal says why.
 std::ostream& write_session(std::ostream& os, int session_version, const shell_object& shell,
                             const session_settings& settings);
+// Why write_session refuses (a shell its reader would not read back, an
+// optimizer setting that is not a finite number), or empty.
+std::string session_refusal(const shell_object& shell, const session_settings& settings);
 
 // Largest session file the reader accepts: far beyond what the degree and
 // grid caps let three surfaces fill, small enough to hold in memory.

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <locale>
 #include <memory>
-#include <iterator>
 #include <new>
 #include <sstream>
 #include <utility>
@@ -424,31 +423,57 @@ bool passes(const shell_block_check& check, const shell_block& b, block_reader& 
     return why.empty() || in.fail(why);
 }
 
+// The doubles of a shell block, in file order, by member and as a refusal
+// names them: the material and fold 1 items, then those of fold 2 (newer
+// layout only).
+struct shell_double {
+    double shell_object::*member;
+    const char* label;
+};
+const shell_double fold1_doubles[19] = {
+    {&shell_object::young_modulus, "the Young's modulus"},
+    {&shell_object::fold1_young_modulus, "the Young's modulus of fold 1"},
+    {&shell_object::poisson_ratio, "the Poisson ratio"},
+    {&shell_object::fold1_poisson_ratio, "the Poisson ratio of fold 1"},
+    {&shell_object::bulk_modulus, "the bulk modulus"},
+    {&shell_object::fold1_bulk_modulus, "the bulk modulus of fold 1"},
+    {&shell_object::bending_modulus, "the bending modulus"},
+    {&shell_object::fold1_bending_modulus, "the bending modulus of fold 1"},
+    {&shell_object::lame_lambda, "the Lame lambda"},
+    {&shell_object::fold1_lame_lambda, "the Lame lambda of fold 1"},
+    {&shell_object::shear_modulus, "the shear modulus"},
+    {&shell_object::fold1_shear_modulus, "the shear modulus of fold 1"},
+    {&shell_object::fold1_stiffness_factor, "the stiffness factor of fold 1"},
+    {&shell_object::fold1_target_curvature, "the target curvature of fold 1"},
+    {&shell_object::fold1_threshold, "the threshold of fold 1"},
+    {&shell_object::fold1_sf1_exponent, "the first exponent of fold 1"},
+    {&shell_object::fold1_sf2_exponent, "the second exponent of fold 1"},
+    {&shell_object::fold1_sf3_exponent, "the third exponent of fold 1"},
+    {&shell_object::constraint_spacing, "the constraint spacing"}};
+const shell_double fold2_doubles[12] = {
+    {&shell_object::fold2_young_modulus, "the Young's modulus of fold 2"},
+    {&shell_object::fold2_poisson_ratio, "the Poisson ratio of fold 2"},
+    {&shell_object::fold2_bulk_modulus, "the bulk modulus of fold 2"},
+    {&shell_object::fold2_bending_modulus, "the bending modulus of fold 2"},
+    {&shell_object::fold2_lame_lambda, "the Lame lambda of fold 2"},
+    {&shell_object::fold2_shear_modulus, "the shear modulus of fold 2"},
+    {&shell_object::fold2_stiffness_factor, "the stiffness factor of fold 2"},
+    {&shell_object::fold2_target_curvature, "the target curvature of fold 2"},
+    {&shell_object::fold2_threshold, "the threshold of fold 2"},
+    {&shell_object::fold2_sf1_exponent, "the first exponent of fold 2"},
+    {&shell_object::fold2_sf2_exponent, "the second exponent of fold 2"},
+    {&shell_object::fold2_sf3_exponent, "the third exponent of fold 2"}};
+
 // The parameters and the thickness field; nothing here allocates.
 void install_shell_values(shell_block& b, shell_object& shell) {
-    double* fold1_members[19] = {
-        &shell.young_modulus,          &shell.fold1_young_modulus,    &shell.poisson_ratio,
-        &shell.fold1_poisson_ratio,    &shell.bulk_modulus,           &shell.fold1_bulk_modulus,
-        &shell.bending_modulus,        &shell.fold1_bending_modulus,  &shell.lame_lambda,
-        &shell.fold1_lame_lambda,      &shell.shear_modulus,          &shell.fold1_shear_modulus,
-        &shell.fold1_stiffness_factor, &shell.fold1_target_curvature, &shell.fold1_threshold,
-        &shell.fold1_sf1_exponent,     &shell.fold1_sf2_exponent,     &shell.fold1_sf3_exponent,
-        &shell.constraint_spacing};
-    for (int k = 0; k < 19; ++k) *fold1_members[k] = b.fold1_values[k];
+    for (int k = 0; k < 19; ++k) shell.*fold1_doubles[k].member = b.fold1_values[k];
     shell.expression_lmax = b.fold1_ints[0];
     shell.fold1_sf1_index = b.fold1_ints[1];
     shell.fold1_sf2_index = b.fold1_ints[2];
     shell.fold1_sf3_index = b.fold1_ints[3];
 
     if (b.version > legacy_version_limit) {
-        double* fold2_members[12] = {
-            &shell.fold2_young_modulus,    &shell.fold2_poisson_ratio,
-            &shell.fold2_bulk_modulus,     &shell.fold2_bending_modulus,
-            &shell.fold2_lame_lambda,      &shell.fold2_shear_modulus,
-            &shell.fold2_stiffness_factor, &shell.fold2_target_curvature,
-            &shell.fold2_threshold,        &shell.fold2_sf1_exponent,
-            &shell.fold2_sf2_exponent,     &shell.fold2_sf3_exponent};
-        for (int k = 0; k < 12; ++k) *fold2_members[k] = b.fold2_values[k];
+        for (int k = 0; k < 12; ++k) shell.*fold2_doubles[k].member = b.fold2_values[k];
         shell.fold2_sf1_index = b.fold2_ints[0];
         shell.fold2_sf2_index = b.fold2_ints[1];
         shell.fold2_sf3_index = b.fold2_ints[2];
@@ -576,6 +601,16 @@ std::istream& read_sh_surface_block(std::istream& is, sh_surface& surface, std::
 
 // ---- shell block ------------------------------------------------------------------------
 
+namespace {
+
+std::string double_refusal(const shell_double& d, const shell_object& shell) {
+    std::ostringstream s;
+    s << d.label << " is " << shell.*d.member;
+    return s.str();
+}
+
+}  // namespace
+
 std::string shell_block_refusal(const shell_object& shell) {
     const std::pair<const sh_surface*, const char*> surfaces[3] = {
         {shell.midplane_surface.get(), "midplane_surface"},
@@ -585,46 +620,12 @@ std::string shell_block_refusal(const shell_object& shell) {
         const std::string bad = surface_block_refusal(*surface.first);
         if (!bad.empty()) return std::string(surface.second) + ": " + bad;
     }
-    const std::pair<double, const char*> values[] = {
-        {shell.young_modulus, "the Young's modulus"},
-        {shell.fold1_young_modulus, "the Young's modulus of fold 1"},
-        {shell.poisson_ratio, "the Poisson ratio"},
-        {shell.fold1_poisson_ratio, "the Poisson ratio of fold 1"},
-        {shell.bulk_modulus, "the bulk modulus"},
-        {shell.fold1_bulk_modulus, "the bulk modulus of fold 1"},
-        {shell.bending_modulus, "the bending modulus"},
-        {shell.fold1_bending_modulus, "the bending modulus of fold 1"},
-        {shell.lame_lambda, "the Lame lambda"},
-        {shell.fold1_lame_lambda, "the Lame lambda of fold 1"},
-        {shell.shear_modulus, "the shear modulus"},
-        {shell.fold1_shear_modulus, "the shear modulus of fold 1"},
-        {shell.fold1_stiffness_factor, "the stiffness factor of fold 1"},
-        {shell.fold1_target_curvature, "the target curvature of fold 1"},
-        {shell.fold1_threshold, "the threshold of fold 1"},
-        {shell.fold1_sf1_exponent, "the first exponent of fold 1"},
-        {shell.fold1_sf2_exponent, "the second exponent of fold 1"},
-        {shell.fold1_sf3_exponent, "the third exponent of fold 1"},
-        {shell.constraint_spacing, "the constraint spacing"},
-        {shell.fold2_young_modulus, "the Young's modulus of fold 2"},
-        {shell.fold2_poisson_ratio, "the Poisson ratio of fold 2"},
-        {shell.fold2_bulk_modulus, "the bulk modulus of fold 2"},
-        {shell.fold2_bending_modulus, "the bending modulus of fold 2"},
-        {shell.fold2_lame_lambda, "the Lame lambda of fold 2"},
-        {shell.fold2_shear_modulus, "the shear modulus of fold 2"},
-        {shell.fold2_stiffness_factor, "the stiffness factor of fold 2"},
-        {shell.fold2_target_curvature, "the target curvature of fold 2"},
-        {shell.fold2_threshold, "the threshold of fold 2"},
-        {shell.fold2_sf1_exponent, "the first exponent of fold 2"},
-        {shell.fold2_sf2_exponent, "the second exponent of fold 2"},
-        {shell.fold2_sf3_exponent, "the third exponent of fold 2"}};
     // Fold 2 is written only in the newer layout.
-    const std::size_t written = shell.version > legacy_version_limit ? std::size(values) : 19;
-    for (std::size_t k = 0; k < written; ++k)
-        if (!std::isfinite(values[k].first)) {
-            std::ostringstream s;
-            s << values[k].second << " is " << values[k].first;
-            return s.str();
-        }
+    const bool fold2_written = shell.version > legacy_version_limit;
+    for (const shell_double& d : fold1_doubles)
+        if (!std::isfinite(shell.*d.member)) return double_refusal(d, shell);
+    for (const shell_double& d : fold2_doubles)
+        if (fold2_written && !std::isfinite(shell.*d.member)) return double_refusal(d, shell);
     const sh_basis& grid = *shell.midplane_surface->basis;
     if (shell.undeformed_surface->basis->gdim != grid.gdim ||
         shell.expression_field_surface->basis->gdim != grid.gdim)
@@ -636,7 +637,7 @@ std::string shell_block_refusal(const shell_object& shell) {
     const int fields = static_cast<int>(shell.expression_field_surface->field_coefficients.cols());
     const int indices[6] = {shell.fold1_sf1_index, shell.fold1_sf2_index, shell.fold1_sf3_index,
                             shell.fold2_sf1_index, shell.fold2_sf2_index, shell.fold2_sf3_index};
-    for (int k = 0; k < (shell.version > legacy_version_limit ? 6 : 3); ++k)
+    for (int k = 0; k < (fold2_written ? 6 : 3); ++k)
         if (indices[k] < -1 || indices[k] >= fields)
             return "a fold's scalar-field index names no column";
     const Index n = sh_coefficient_count(grid.L_max);
@@ -663,27 +664,14 @@ std::ostream& write_shell_object_block(std::ostream& os, const shell_object& she
     write_sh_surface_block(os, *shell.expression_field_surface);
     os << std::endl;
 
-    const double fold1_values[19] = {
-        shell.young_modulus,          shell.fold1_young_modulus,    shell.poisson_ratio,
-        shell.fold1_poisson_ratio,    shell.bulk_modulus,           shell.fold1_bulk_modulus,
-        shell.bending_modulus,        shell.fold1_bending_modulus,  shell.lame_lambda,
-        shell.fold1_lame_lambda,      shell.shear_modulus,          shell.fold1_shear_modulus,
-        shell.fold1_stiffness_factor, shell.fold1_target_curvature, shell.fold1_threshold,
-        shell.fold1_sf1_exponent,     shell.fold1_sf2_exponent,     shell.fold1_sf3_exponent,
-        shell.constraint_spacing};
-    for (double v : fold1_values) os << v << std::endl;
+    for (const shell_double& d : fold1_doubles) os << shell.*d.member << std::endl;
     const int fold1_ints[4] = {shell.expression_lmax, shell.fold1_sf1_index, shell.fold1_sf2_index,
                                shell.fold1_sf3_index};
     for (int v : fold1_ints) os << v << std::endl;
 
     // A legacy version number means the legacy layout, so the block reads back.
     if (shell.version > legacy_version_limit) {
-        const double fold2_values[12] = {
-            shell.fold2_young_modulus,    shell.fold2_poisson_ratio,    shell.fold2_bulk_modulus,
-            shell.fold2_bending_modulus,  shell.fold2_lame_lambda,      shell.fold2_shear_modulus,
-            shell.fold2_stiffness_factor, shell.fold2_target_curvature, shell.fold2_threshold,
-            shell.fold2_sf1_exponent,     shell.fold2_sf2_exponent,     shell.fold2_sf3_exponent};
-        for (double v : fold2_values) os << v << std::endl;
+        for (const shell_double& d : fold2_doubles) os << shell.*d.member << std::endl;
         const int fold2_ints[3] = {shell.fold2_sf1_index, shell.fold2_sf2_index,
                                    shell.fold2_sf3_index};
         for (int v : fold2_ints) os << v << std::endl;

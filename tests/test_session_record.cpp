@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <future>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -155,6 +156,19 @@ TEST(SessionRecord, SixSignificantDigits) {
     ASSERT_TRUE(read_record(text, *shell, record, error)) << error;
     EXPECT_EQ(record.shell->midplane_surface->xc(1), 0.123457);
     EXPECT_EQ(record.settings.tab_values[3], 0.123457);
+}
+
+// An optimizer setting its reader would refuse is not written.
+TEST(SessionRecord, SettingThatIsNotFiniteIsNotWritten) {
+    auto shell = make_shell(1, 4, 1, 1);
+    session_settings s;
+    EXPECT_EQ(session_refusal(*shell, s), "");
+    s.tab_values[3] = std::numeric_limits<double>::infinity();
+    std::ostringstream os;
+    write_session(os, 2000, *shell, s);
+    EXPECT_TRUE(os.fail());
+    EXPECT_EQ(os.str(), "");
+    EXPECT_EQ(session_refusal(*shell, s), "the setting lineEdit_SBPLX_dx is not a finite number");
 }
 
 TEST(SessionRecord, LegacyFileKeepsWhatItDoesNotHold) {
