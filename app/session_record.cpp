@@ -439,9 +439,16 @@ shell_block_check written_shell_check(const shell_object& shell) {
     return session_shell_check(nullptr, shell.fold2_stiffness_factor);
 }
 
-// The first optimizer setting that is not a finite number or that its reader
-// would refuse as written, or empty.
+// The first of the window's items that is not a finite number or that its
+// reader would refuse as written, or empty.
 std::string settings_refusal(const session_settings& settings) {
+    const parameter_rule step_rule = parameter_fields::plot_frequency.rule;
+    if (!parameter_accepted(step_rule, settings.fitting_plot_step))
+        return "fitting_plot_step is " + std::to_string(settings.fitting_plot_step) + ", not " +
+               accepted_values_text(step_rule);
+    if (settings.optimizer_tab < 0 || settings.optimizer_tab >= optimizer_tab_count)
+        return "the optimizer tab is " + std::to_string(settings.optimizer_tab) + ", not 0 to " +
+               std::to_string(optimizer_tab_count - 1);
     for (int k = 0; k < tab_setting_count; ++k) {
         const tab_setting& setting = tab_settings[k];
         const double v = settings.tab_values[k];
