@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <locale>
 #include <memory>
 #include <new>
@@ -620,10 +621,6 @@ std::string double_refusal(const shell_double& d, const shell_object& shell) {
     return s.str();
 }
 
-}  // namespace
-
-namespace {
-
 // Sizes, degrees, indices and finiteness: what the block reader itself holds
 // a block to.
 std::string shell_structure_refusal(const shell_object& shell) {
@@ -663,7 +660,8 @@ std::string shell_structure_refusal(const shell_object& shell) {
 
 // The doubles a block's check judges, in file order: the 19 material and
 // fold 1 items, the 12 of fold 2, then the thickness field.
-constexpr std::size_t judged_parameters = 19 + 12;
+constexpr std::size_t fold1_count = std::size(fold1_doubles);
+constexpr std::size_t judged_parameters = fold1_count + std::size(fold2_doubles);
 
 std::vector<double> judged_doubles(const shell_object& shell) {
     std::vector<double> values;
@@ -705,7 +703,7 @@ public:
                                      surface_view(*shell_.undeformed_surface),
                                      surface_view(*shell_.expression_field_surface)},
                                     values.data(),
-                                    fold2_written ? values.data() + 19 : nullptr,
+                                    fold2_written ? values.data() + fold1_count : nullptr,
                                     &thickness_};
         return check_(view);
     }

@@ -417,36 +417,32 @@ TEST(SessionRecord, ValuesTheFieldsRefuseAndValuesThatAreNotFinite) {
 
 // ---- values at the bounds of the fields' rules ------------------------------------
 
-// A shell input as the window's field sets it.
+// An input of the moduli derivation, with its field, set as the field sets it.
 struct bounded_input {
-    const char* name;
-    parameter_rule rule;
+    const parameter_field* field;
     double material_inputs::*input;
     void (*set)(shell_object&, double);
     double (*get)(const shell_object&);
 };
-const bounded_input young_input{
-    "Young's modulus", parameter_rule::positive, &material_inputs::young_modulus,
-    [](shell_object& s, double v) { s.set_young_modulus(v); },
-    [](const shell_object& s) { return s.young_modulus; }};
-const bounded_input poisson_input{
-    "Poisson's ratio", parameter_rule::poisson_ratio, &material_inputs::poisson_ratio,
-    [](shell_object& s, double v) { s.set_poisson_ratio(v); },
-    [](const shell_object& s) { return s.poisson_ratio; }};
+const bounded_input young_input{&parameter_fields::young_modulus, &material_inputs::young_modulus,
+                                [](shell_object& s, double v) { s.set_young_modulus(v); },
+                                [](const shell_object& s) { return s.young_modulus; }};
+const bounded_input poisson_input{&parameter_fields::poisson_ratio, &material_inputs::poisson_ratio,
+                                  [](shell_object& s, double v) { s.set_poisson_ratio(v); },
+                                  [](const shell_object& s) { return s.poisson_ratio; }};
 // As set_thickness, without moving the offset surfaces.
-const bounded_input thickness_input{
-    "Shell thickness", parameter_rule::non_negative, &material_inputs::thickness,
-    [](shell_object& s, double v) {
-        s.thickness_field(0) = v;
-        s.set_poisson_ratio(s.poisson_ratio);
-    },
-    [](const shell_object& s) { return s.thickness_field(0); }};
+const bounded_input thickness_input{&parameter_fields::shell_thickness, &material_inputs::thickness,
+                                    [](shell_object& s, double v) {
+                                        s.thickness_field(0) = v;
+                                        s.set_poisson_ratio(s.poisson_ratio);
+                                    },
+                                    [](const shell_object& s) { return s.thickness_field(0); }};
 const bounded_input fold1_factor_input{
-    "Fold 1 stiffness factor", parameter_rule::any_number, &material_inputs::fold1_stiffness_factor,
+    &parameter_fields::fold1_stiffness_factor, &material_inputs::fold1_stiffness_factor,
     [](shell_object& s, double v) { s.set_fold1_stiffness_factor(v); },
     [](const shell_object& s) { return s.fold1_stiffness_factor; }};
 const bounded_input fold2_factor_input{
-    "Fold 2 stiffness factor", parameter_rule::any_number, &material_inputs::fold2_stiffness_factor,
+    &parameter_fields::fold2_stiffness_factor, &material_inputs::fold2_stiffness_factor,
     [](shell_object& s, double v) { s.set_fold2_stiffness_factor(v); },
     [](const shell_object& s) { return s.fold2_stiffness_factor; }};
 
@@ -459,7 +455,7 @@ material_inputs inputs_of(const shell_object& s) {
 // check, takes value in place of the input.
 bool reader_takes(const bounded_input& b, material_inputs in, double value) {
     in.*b.input = value;
-    return parameter_accepted(b.rule, value) && derived_moduli_finite(in);
+    return parameter_accepted(b.field->rule, value) && derived_moduli_finite(in);
 }
 
 // The largest magnitude in the direction of sign that the derived-moduli
@@ -540,7 +536,7 @@ TEST(SessionRecord, ValuesAtTheBoundsOfTheRulesOpenAgain) {
     for (const auto& l : limits) {
         const double limit = derived_limit(*l.input, fresh, l.sign);
         for (const double v : {limit * (1 - 1e-7), limit, std::nextafter(limit, 0.0)})
-            cases.push_back({std::string(l.input->name) + " " + round_trip_text(v) + " within " +
+            cases.push_back({std::string(l.input->field->name) + " " + round_trip_text(v) + " within " +
                                  round_trip_text(limit),
                              l.input, v, false, nullptr});
     }
