@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -105,18 +106,7 @@ bool is_blank(char c) {
 }
 
 // The shortest text that reads back as v ("nan" and "inf" included).
-std::string number_text(double v) {
-    std::ostringstream s;
-    s.imbue(std::locale::classic());
-    for (int digits = 6; digits <= 17; ++digits) {
-        s.str(std::string());
-        s.precision(digits);
-        s << v;
-        double back = 0;
-        if (!std::isfinite(v) || (parse_double_c(s.str(), back) && back == v)) break;
-    }
-    return s.str();
-}
+std::string number_text(double v) { return round_trip_text(v); }
 
 // What a rule accepts, as a refusal names it; the rule for any number
 // refuses only infinities and NaN.
@@ -430,18 +420,65 @@ std::string session_resolution_refusal(const surface_layout (&surfaces)[3],
 
 namespace {
 
-// The first optimizer setting that is not a finite number, or empty.
+// The reader's check of a shell block: the resolutions (as window opens
+// them, when given), then the values.  kept_fold2_factor stands in for the
+// fold 2 stiffness factor a legacy block does not hold.
+shell_block_check session_shell_check(const window_resolution* window, double kept_fold2_factor) {
+    return [window, kept_fold2_factor](const shell_block_view& b) {
+        surface_layout layouts[3];
+        for (int k = 0; k < 3; ++k)
+            layouts[k] = {b.surfaces[k].L_max, b.surfaces[k].gdim, b.surfaces[k].mesh_id};
+        const std::string why = session_resolution_refusal(layouts, window);
+        return why.empty() ? shell_values_refusal(b, kept_fold2_factor) : why;
+    };
+}
+
+// The same check for the shell as written, which reads back into a window
+// that keeps its fold 2 factor.
+shell_block_check written_shell_check(const shell_object& shell) {
+    return session_shell_check(nullptr, shell.fold2_stiffness_factor);
+}
+
+// The first of the window's items that is not a finite number or that its
+// reader would refuse as written, or empty.
 std::string settings_refusal(const session_settings& settings) {
-    for (int k = 0; k < tab_setting_count; ++k)
-        if (!std::isfinite(settings.tab_values[k]))
-            return std::string("the setting ") + tab_settings[k].line_edit + " is not a finite number";
+    const parameter_rule step_rule = parameter_fields::plot_frequency.rule;
+    if (!parameter_accepted(step_rule, settings.fitting_plot_step))
+        return "fitting_plot_step is " + std::to_string(settings.fitting_plot_step) + ", not " +
+               accepted_values_text(step_rule);
+    if (settings.optimizer_tab < 0 || settings.optimizer_tab >= optimizer_tab_count)
+        return "the optimizer tab is " + std::to_string(settings.optimizer_tab) + ", not 0 to " +
+               std::to_string(optimizer_tab_count - 1);
+    for (int k = 0; k < tab_setting_count; ++k) {
+        const tab_setting& setting = tab_settings[k];
+        const double v = settings.tab_values[k];
+        if (!std::isfinite(v))
+            return std::string("the setting ") + setting.line_edit + " is not a finite number";
+        if (setting.whole_number && !(v == std::trunc(v) && v >= INT_MIN && v <= INT_MAX))
+            return std::string(setting.line_edit) + " is " + number_text(v) + ", not a whole number";
+        // A whole number is written as it is, any other in six digits.
+        double back = v;
+        if (!setting.whole_number) {
+            std::ostringstream six;
+            six.imbue(std::locale::classic());
+            six << v;
+            parse_double_c(six.str(), back);
+        }
+        if (!parameter_accepted(setting.rule, back))
+            return std::string(setting.line_edit) + " is " + number_text(back) + ", not " +
+                   accepted_text(setting.rule);
+    }
     return std::string();
 }
 
 }  // namespace
 
 std::string session_refusal(const shell_object& shell, const session_settings& settings) {
-    const std::string why = shell_block_refusal(shell);
+    std::string why = shell_block_refusal(shell);
+    if (why.empty()) {
+        why = shell_block_refusal(shell, written_shell_check(shell));
+        if (!why.empty()) why = "shell: " + why;
+    }
     return why.empty() ? settings_refusal(settings) : why;
 }
 
@@ -454,7 +491,7 @@ std::ostream& write_session(std::ostream& os, int session_version, const shell_o
     os << "version" << std::endl;
     os << session_version << std::endl;
     os << "shell_object>>>>>>>>>>>>>>>>>>>>>>>>>>>>" << std::endl;
-    write_shell_object_block(os, shell);
+    write_shell_object_block(os, shell, written_shell_check(shell));
     item_writer writer{os};
     visit_window_items(writer, settings, session_version);
     return os;
@@ -549,14 +586,8 @@ bool stage_shell_block(const std::string& text, const shell_object& current,
                                  text.data() + record.shell_block_end);
         std::istream in(&buffer);
         in.imbue(std::locale::classic());
-        const double kept_fold2_factor = current.fold2_stiffness_factor;
-        const shell_block_check check = [window, kept_fold2_factor](const shell_block_view& b) {
-            surface_layout layouts[3];
-            for (int k = 0; k < 3; ++k)
-                layouts[k] = {b.surfaces[k].L_max, b.surfaces[k].gdim, b.surfaces[k].mesh_id};
-            const std::string why = session_resolution_refusal(layouts, window);
-            return why.empty() ? shell_values_refusal(b, kept_fold2_factor) : why;
-        };
+        const shell_block_check check =
+            session_shell_check(window, current.fold2_stiffness_factor);
         std::string why;
         if (!read_shell_object_block(in, *staged, &why, check)) {
             error = "shell: " + why;

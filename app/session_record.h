@@ -49,12 +49,15 @@ struct session_settings {
 };
 
 // Writes the whole session.  The stream should carry the classic locale.
-// What the reader would refuse is not written: the stream's failbit is set
-// instead, and session_refusal says why.
+// The shell block is judged by the reader's own check as printed: a value
+// that six digits would carry over its bound is written with the digits it
+// needs to read back exactly.  What the reader would refuse even so is not
+// written: the stream's failbit is set instead, and session_refusal says why.
 std::ostream& write_session(std::ostream& os, int session_version, const shell_object& shell,
                             const session_settings& settings);
-// Why write_session refuses (a shell its reader would not read back, an
-// optimizer setting that is not a finite number), or empty.
+// Why write_session refuses (a shell its reader would not read back, with
+// the reader's reason; a window item that is not a finite number or that the
+// reader's rule refuses), or empty.
 std::string session_refusal(const shell_object& shell, const session_settings& settings);
 
 // Largest session file the reader accepts: far beyond what the degree and

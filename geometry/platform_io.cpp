@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <csignal>
+#include <locale>
 #include <new>
+#include <sstream>
 #include <vector>
 
 #include <dirent.h>
@@ -77,6 +79,20 @@ bool parse_double_c(const std::string& text, double& value)
     if (!covers(text, end)) return false;
     value = v;
     return true;
+}
+
+std::string round_trip_text(double v)
+{
+    std::ostringstream s;
+    s.imbue(std::locale::classic());
+    for (int digits = 6; digits <= 17; ++digits) {
+        s.str(std::string());
+        s.precision(digits);
+        s << v;
+        double back = 0;
+        if (!std::isfinite(v) || (parse_double_c(s.str(), back) && back == v)) break;
+    }
+    return s.str();
 }
 
 bool parse_int64_c(const std::string& text, std::int64_t& value)

@@ -45,6 +45,10 @@ bool parse_float_c(const std::string& text, float& value);
 // The same in double precision; "inf" and "nan" are accepted.
 bool parse_double_c(const std::string& text, double& value);
 
+// The fewest significant digits, six at least, in the "C" locale's %g form,
+// that parse_double_c reads back as v ("nan" and "inf" as they are).
+std::string round_trip_text(double v);
+
 // Parses the whole of text as a decimal integer (optional sign).  False when
 // text is empty, holds anything else or does not fit.
 bool parse_int_c(const std::string& text, int& value);

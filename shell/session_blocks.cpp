@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <locale>
 #include <memory>
 #include <new>
@@ -52,11 +53,22 @@ private:
 
 // ---- writing -------------------------------------------------------------------
 
-void write_matrix(std::ostream& os, const MatrixXd& m) {
+// A double in the stream's form (six significant digits), or with every
+// digit it needs to read back exactly.
+void write_double(std::ostream& os, double v, bool exact) {
+    if (exact)
+        os << round_trip_text(v) << std::endl;
+    else
+        os << v << std::endl;
+}
+
+// exact, when given, flags the values (row by row) that need every digit.
+void write_matrix(std::ostream& os, const MatrixXd& m, const char* exact = nullptr) {
     os << static_cast<std::int64_t>(m.rows()) << std::endl;
     os << static_cast<std::int64_t>(m.cols()) << std::endl;
     for (Index r = 0; r < m.rows(); ++r)
-        for (Index c = 0; c < m.cols(); ++c) os << m(r, c) << std::endl;
+        for (Index c = 0; c < m.cols(); ++c)
+            write_double(os, m(r, c), exact && *exact++);
 }
 
 bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
@@ -609,9 +621,9 @@ std::string double_refusal(const shell_double& d, const shell_object& shell) {
     return s.str();
 }
 
-}  // namespace
-
-std::string shell_block_refusal(const shell_object& shell) {
+// Sizes, degrees, indices and finiteness: what the block reader itself holds
+// a block to.
+std::string shell_structure_refusal(const shell_object& shell) {
     const std::pair<const sh_surface*, const char*> surfaces[3] = {
         {shell.midplane_surface.get(), "midplane_surface"},
         {shell.undeformed_surface.get(), "undeformed_surface"},
@@ -646,8 +658,124 @@ std::string shell_block_refusal(const shell_object& shell) {
     return non_finite_in(shell.thickness_field, "the thickness field");
 }
 
-std::ostream& write_shell_object_block(std::ostream& os, const shell_object& shell) {
-    if (!shell_block_refusal(shell).empty()) {
+// The doubles a block's check judges, in file order: the 19 material and
+// fold 1 items, the 12 of fold 2, then the thickness field.
+constexpr std::size_t fold1_count = std::size(fold1_doubles);
+constexpr std::size_t judged_parameters = fold1_count + std::size(fold2_doubles);
+
+std::vector<double> judged_doubles(const shell_object& shell) {
+    std::vector<double> values;
+    values.reserve(judged_parameters + static_cast<std::size_t>(shell.thickness_field.size()));
+    for (const shell_double& d : fold1_doubles) values.push_back(shell.*d.member);
+    for (const shell_double& d : fold2_doubles) values.push_back(shell.*d.member);
+    for (Index r = 0; r < shell.thickness_field.rows(); ++r)
+        values.push_back(shell.thickness_field(r));
+    return values;
+}
+
+shell_block_surface surface_view(const sh_surface& s) {
+    return {s.basis->gdim, s.basis->L_max, s.mesh->mesh_id, &s.xc, &s.yc, &s.zc,
+            &s.field_coefficients};
+}
+
+// Which judged doubles are written with every digit they need instead of
+// six, or why the block cannot be written so that its check passes.
+struct digit_plan {
+    std::vector<char> exact;
+    std::string refusal;
+};
+
+// The check of the block the reader would get from the shell with these
+// judged doubles in place of its own.  The coefficients are the shell's: the
+// reader asks them only to be finite, and six digits of a finite double are
+// finite (%g rounds the largest one down).
+class block_judge {
+public:
+    block_judge(const shell_object& shell, const shell_block_check& check)
+        : shell_(shell), check_(check) {}
+
+    std::string operator()(const std::vector<double>& values) {
+        thickness_ = Eigen::Map<const Eigen::VectorXd>(values.data() + judged_parameters,
+                                                       shell_.thickness_field.rows());
+        const bool fold2_written = shell_.version > legacy_version_limit;
+        const shell_block_view view{shell_.version,
+                                    {surface_view(*shell_.midplane_surface),
+                                     surface_view(*shell_.undeformed_surface),
+                                     surface_view(*shell_.expression_field_surface)},
+                                    values.data(),
+                                    fold2_written ? values.data() + fold1_count : nullptr,
+                                    &thickness_};
+        return check_(view);
+    }
+
+private:
+    const shell_object& shell_;
+    const shell_block_check& check_;
+    MatrixXd thickness_;
+};
+
+// Decides the values of [begin, end) given that the check passes with those
+// before begin as decided and the rest exact: the range is tried at six
+// digits and, if refused, split, down to the single values that need every
+// digit.  The check passes again with [begin, end) decided.
+void decide_digits(block_judge& judge, const std::vector<double>& exact,
+                   const std::vector<double>& printed, std::vector<double>& values,
+                   std::size_t begin, std::size_t end) {
+    const auto from = [begin](const std::vector<double>& v) { return v.begin() + begin; };
+    const auto to = [end](const std::vector<double>& v) { return v.begin() + end; };
+    if (std::equal(from(exact), to(exact), from(printed))) return;
+    std::copy(from(printed), to(printed), values.begin() + begin);
+    if (judge(values).empty()) return;
+    std::copy(from(exact), to(exact), values.begin() + begin);
+    if (end - begin == 1) return;
+    const std::size_t middle = begin + (end - begin) / 2;
+    decide_digits(judge, exact, printed, values, begin, middle);
+    decide_digits(judge, exact, printed, values, middle, end);
+}
+
+digit_plan plan_digits(const shell_object& shell, const shell_block_check& check,
+                       const std::ios_base& format) {
+    digit_plan plan;
+    const std::vector<double> exact = judged_doubles(shell);
+    plan.exact.assign(exact.size(), 0);
+    if (!check) return plan;
+
+    // What the reader gets back from each value printed as the stream prints it.
+    std::ostringstream six;
+    six.imbue(std::locale::classic());
+    six.flags(format.flags());
+    six.precision(format.precision());
+    std::vector<double> printed(exact.size());
+    for (std::size_t k = 0; k < exact.size(); ++k) {
+        six.str(std::string());
+        six << exact[k];
+        printed[k] = exact[k];
+        parse_double_c(six.str(), printed[k]);
+    }
+
+    block_judge judge(shell, check);
+    plan.refusal = judge(exact);
+    if (!plan.refusal.empty() || judge(printed).empty()) return plan;
+    std::vector<double> values = exact;
+    decide_digits(judge, exact, printed, values, 0, values.size());
+    for (std::size_t k = 0; k < exact.size(); ++k) plan.exact[k] = values[k] != printed[k];
+    return plan;
+}
+
+}  // namespace
+
+std::string shell_block_refusal(const shell_object& shell, const shell_block_check& check) {
+    const std::string why = shell_structure_refusal(shell);
+    if (!why.empty() || !check) return why;
+    const std::ostringstream stream_defaults;
+    return plan_digits(shell, check, stream_defaults).refusal;
+}
+
+std::ostream& write_shell_object_block(std::ostream& os, const shell_object& shell,
+                                       const shell_block_check& check) {
+    const bool sound = shell_structure_refusal(shell).empty();
+    const digit_plan plan = sound ? plan_digits(shell, check, os) : digit_plan{};
+    if (!sound || !plan.refusal.empty()) {
         os.setstate(std::ios::failbit);
         return os;
     }
@@ -664,21 +792,22 @@ std::ostream& write_shell_object_block(std::ostream& os, const shell_object& she
     write_sh_surface_block(os, *shell.expression_field_surface);
     os << std::endl;
 
-    for (const shell_double& d : fold1_doubles) os << shell.*d.member << std::endl;
+    const char* exact = plan.exact.data();
+    for (const shell_double& d : fold1_doubles) write_double(os, shell.*d.member, *exact++);
     const int fold1_ints[4] = {shell.expression_lmax, shell.fold1_sf1_index, shell.fold1_sf2_index,
                                shell.fold1_sf3_index};
     for (int v : fold1_ints) os << v << std::endl;
 
     // A legacy version number means the legacy layout, so the block reads back.
     if (shell.version > legacy_version_limit) {
-        for (const shell_double& d : fold2_doubles) os << shell.*d.member << std::endl;
+        for (const shell_double& d : fold2_doubles) write_double(os, shell.*d.member, *exact++);
         const int fold2_ints[3] = {shell.fold2_sf1_index, shell.fold2_sf2_index,
                                    shell.fold2_sf3_index};
         for (int v : fold2_ints) os << v << std::endl;
     }
 
     os << "Thickness_field_>>>>>>>>>>>>>>>>>>>" << std::endl;
-    write_matrix(os, shell.thickness_field);
+    write_matrix(os, shell.thickness_field, plan.exact.data() + judged_parameters);
     return os;
 }
 

@@ -47,10 +47,18 @@ using shell_block_check = std::function<std::string(const shell_block_view&)>;
 // holding a value that is not finite, a name too long to be read, or
 // coefficient tables that do not fit its degree is refused whole (nothing is
 // written and the stream's failbit is set).  The reason, or empty.
-std::string shell_block_refusal(const shell_object& shell);
+//
+// With check (the one its reader is given), the shell's parameters and
+// thickness field are judged as the reader gets them back from the printed
+// text: a value whose six-digit form the check refuses is written with the
+// digits it needs to read back exactly, and a shell the check refuses even
+// so is refused with the check's reason.  Every other double keeps six
+// digits.
+std::string shell_block_refusal(const shell_object& shell, const shell_block_check& check = {});
 std::string surface_block_refusal(const sh_surface& surface);
 
-std::ostream& write_shell_object_block(std::ostream& os, const shell_object& shell);
+std::ostream& write_shell_object_block(std::ostream& os, const shell_object& shell,
+                                       const shell_block_check& check = {});
 // Then updates the shell: offset surfaces, then active region.  The moduli
 // are taken as read.  A refusal of check is the block's error.
 std::istream& read_shell_object_block(std::istream& is, shell_object& shell,

@@ -576,6 +576,37 @@ TEST_F(SessionFile, SaveFaultsLeaveTheOldFileAndNothingElse) {
         for (Eigen::MatrixXd* m : {&s->xc, &s->yc, &s->zc}) *m = kept_shapes[k++];
 }
 
+// A value the field takes but whose six-digit form the field would refuse
+// is saved with the digits it needs: the session opens in a fresh window
+// with the value as typed, and saves there to the same bytes.
+TEST_F(SessionFile, ValueAtTheFieldsBoundOpensInAFreshWindow) {
+    write_file(dir.file("start.pcs"), session_of(w, dir));
+    Plicora fresh;
+    fresh.show();
+    const struct {
+        const char* typed;
+        double value;
+    } entries[] = {{"0.4999999", 0.4999999}, {"-0.9999999", -0.9999999}};
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.typed);
+        w.ui.lineEdit_poisson->setText(e.typed);
+        w.on_lineEdit_poisson_editingFinished();
+        ASSERT_EQ(w.shell->get_poisson_ratio(), e.value);
+        const std::string path = dir.file("edge.pcs");
+        ASSERT_TRUE(w.save_session(path));
+        const std::string saved = contents_of(path);
+        EXPECT_NE(saved.find(std::string("\n") + e.typed + "\n"), std::string::npos);
+
+        fresh.open_session(path);
+        EXPECT_TRUE(messages.said.empty());
+        EXPECT_NE(report_of(fresh).rfind("Done!!"), std::string::npos);
+        EXPECT_EQ(fresh.shell->get_poisson_ratio(), e.value);
+        EXPECT_TRUE(session_of(fresh, dir) == saved);  // whole sessions are too long to print
+    }
+    w.open_session(dir.file("start.pcs"));
+    EXPECT_TRUE(messages.said.empty());
+}
+
 TEST_F(SessionFile, RefusedDuringARun) {
     const std::string before = session_of(w, dir);
     write_file(dir.file("a.pcs"), before);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <future>
 #include <limits>
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include "app/session_record.h"
+#include "geometry/platform_io.h"
 #include "geometry/resolution_limits.h"
 #include "shell/session_blocks.h"
 #include "test_session_support.h"
@@ -411,6 +413,250 @@ TEST(SessionRecord, ValuesTheFieldsRefuseAndValuesThatAreNotFinite) {
         EXPECT_EQ(record.shell, nullptr);
     }
     EXPECT_EQ(shell_block_text(*current), before);
+}
+
+// ---- values at the bounds of the fields' rules ------------------------------------
+
+// An input of the moduli derivation, with its field, set as the field sets it.
+struct bounded_input {
+    const parameter_field* field;
+    double material_inputs::*input;
+    void (*set)(shell_object&, double);
+    double (*get)(const shell_object&);
+};
+const bounded_input young_input{&parameter_fields::young_modulus, &material_inputs::young_modulus,
+                                [](shell_object& s, double v) { s.set_young_modulus(v); },
+                                [](const shell_object& s) { return s.young_modulus; }};
+const bounded_input poisson_input{&parameter_fields::poisson_ratio, &material_inputs::poisson_ratio,
+                                  [](shell_object& s, double v) { s.set_poisson_ratio(v); },
+                                  [](const shell_object& s) { return s.poisson_ratio; }};
+// As set_thickness, without moving the offset surfaces.
+const bounded_input thickness_input{&parameter_fields::shell_thickness, &material_inputs::thickness,
+                                    [](shell_object& s, double v) {
+                                        s.thickness_field(0) = v;
+                                        s.set_poisson_ratio(s.poisson_ratio);
+                                    },
+                                    [](const shell_object& s) { return s.thickness_field(0); }};
+const bounded_input fold1_factor_input{
+    &parameter_fields::fold1_stiffness_factor, &material_inputs::fold1_stiffness_factor,
+    [](shell_object& s, double v) { s.set_fold1_stiffness_factor(v); },
+    [](const shell_object& s) { return s.fold1_stiffness_factor; }};
+const bounded_input fold2_factor_input{
+    &parameter_fields::fold2_stiffness_factor, &material_inputs::fold2_stiffness_factor,
+    [](shell_object& s, double v) { s.set_fold2_stiffness_factor(v); },
+    [](const shell_object& s) { return s.fold2_stiffness_factor; }};
+
+material_inputs inputs_of(const shell_object& s) {
+    return {s.young_modulus, s.poisson_ratio, s.thickness_field(0), s.fold1_stiffness_factor,
+            s.fold2_stiffness_factor};
+}
+
+// Whether the reader, which applies the field's rule and the derived-moduli
+// check, takes value in place of the input.
+bool reader_takes(const bounded_input& b, material_inputs in, double value) {
+    in.*b.input = value;
+    return parameter_accepted(b.field->rule, value) && derived_moduli_finite(in);
+}
+
+// The largest magnitude in the direction of sign that the derived-moduli
+// check takes for the input, found over the doubles' bit patterns.
+double derived_limit(const bounded_input& b, const material_inputs& in, double sign) {
+    const auto bits = [](double v) {
+        std::uint64_t u;
+        std::memcpy(&u, &v, sizeof u);
+        return u;
+    };
+    const auto value = [sign](std::uint64_t u) {
+        double v;
+        std::memcpy(&v, &u, sizeof v);
+        return sign * v;
+    };
+    std::uint64_t taken = bits(1.0), refused = bits(std::numeric_limits<double>::max());
+    EXPECT_TRUE(reader_takes(b, in, value(taken)));
+    EXPECT_FALSE(reader_takes(b, in, value(refused)));
+    while (refused - taken > 1) {
+        const std::uint64_t middle = taken + (refused - taken) / 2;
+        (reader_takes(b, in, value(middle)) ? taken : refused) = middle;
+    }
+    return value(taken);
+}
+
+double six_digits(double v) {
+    std::ostringstream s;
+    s.imbue(std::locale::classic());
+    s << v;
+    double back = 0;
+    EXPECT_TRUE(parse_double_c(s.str(), back));
+    return back;
+}
+
+// Each bound of the fields' rules, and each limit the derived moduli put on
+// an input, approached from inside by 1e-7 relative and by the last double:
+// the session opens and gives the value back, exactly where six digits would
+// have carried it over the bound, and in six digits elsewhere.
+TEST(SessionRecord, ValuesAtTheBoundsOfTheRulesOpenAgain) {
+    struct bound_case {
+        std::string what;
+        const bounded_input* input;
+        double value;
+        bool must_cross;                   // six digits are known to cross the bound
+        void (*prepare)(shell_object&);  // the other inputs, when not a fresh shell's
+    };
+    std::vector<bound_case> cases = {
+        {"Poisson's ratio below 0.5 by 1e-7", &poisson_input, 0.5 * (1 - 1e-7), true, nullptr},
+        {"Poisson's ratio, last double below 0.5", &poisson_input, std::nextafter(0.5, 0.0), true,
+         nullptr},
+        {"Poisson's ratio 0.4999999", &poisson_input, 0.4999999, true, nullptr},
+        {"Poisson's ratio above -1 by 1e-7", &poisson_input, -1 * (1 - 1e-7), true, nullptr},
+        {"Poisson's ratio, first double above -1", &poisson_input, std::nextafter(-1.0, 0.0), true,
+         nullptr},
+        {"Poisson's ratio -0.9999999", &poisson_input, -0.9999999, true, nullptr},
+        {"Young's modulus, first double above 0", &young_input, std::nextafter(0.0, 1.0), false,
+         nullptr},
+        {"thickness 0", &thickness_input, 0.0, false, nullptr},
+        {"thickness, first double above 0", &thickness_input, std::nextafter(0.0, 1.0), false,
+         nullptr},
+        // With these factors the limit of E lies between 1.0000051e308 and
+        // its six-digit form 1.00001e+308.
+        {"Young's modulus 1.0000051e308 below its limit", &young_input, 1.0000051e308, true,
+         [](shell_object& s) {
+             s.set_poisson_ratio(0);
+             s.set_fold2_stiffness_factor(1);
+             s.set_fold1_stiffness_factor(std::numeric_limits<double>::max() / 1.0000075e308);
+         }},
+    };
+    // The limits the derived moduli put on an input, from either side where
+    // its rule lets it be negative.
+    const material_inputs fresh = inputs_of(*make_shell(1, 4, 1, 1));
+    const struct {
+        const bounded_input* input;
+        double sign;
+    } limits[] = {{&young_input, 1},        {&thickness_input, 1},    {&fold1_factor_input, 1},
+                  {&fold1_factor_input, -1}, {&fold2_factor_input, 1}, {&fold2_factor_input, -1}};
+    for (const auto& l : limits) {
+        const double limit = derived_limit(*l.input, fresh, l.sign);
+        for (const double v : {limit * (1 - 1e-7), limit, std::nextafter(limit, 0.0)})
+            cases.push_back({std::string(l.input->field->name) + " " + round_trip_text(v) + " within " +
+                                 round_trip_text(limit),
+                             l.input, v, false, nullptr});
+    }
+
+    for (const bound_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto shell = make_shell(1, 4, 1, 1);
+        if (c.prepare) c.prepare(*shell);
+        c.input->set(*shell, c.value);
+        ASSERT_EQ(c.input->get(*shell), c.value);
+        ASSERT_TRUE(reader_takes(*c.input, inputs_of(*shell), c.value));
+        const bool crosses = !reader_takes(*c.input, inputs_of(*shell), six_digits(c.value));
+        if (c.must_cross) {
+            EXPECT_TRUE(crosses);
+        }
+
+        EXPECT_EQ(session_refusal(*shell, {}), "");
+        const std::string text = session_text(2000, *shell, {});
+        session_record record;
+        std::string error;
+        const bool read = read_record(text, *make_shell(2, 8, 1, 2), record, error);
+        EXPECT_TRUE(read) << error;
+        if (!read) continue;
+        EXPECT_EQ(c.input->get(*record.shell), crosses ? c.value : six_digits(c.value));
+        // The moduli derived from it keep six digits.
+        EXPECT_EQ(record.shell->lame_lambda, six_digits(shell->lame_lambda));
+        EXPECT_EQ(record.shell->fold1_bending_modulus, six_digits(shell->fold1_bending_modulus));
+    }
+}
+
+// Only the values six digits would carry over a bound get more digits: the
+// text is the six-digit one with those tokens changed, and writing what was
+// read gives the same bytes again.
+TEST(SessionRecord, OnlyTheValuesThatNeedThemGetMoreDigits) {
+    auto shell = populated_shell();
+    shell->set_young_modulus(100.0000001);
+    shell->set_poisson_ratio(0.4999999);
+    shell->thickness_field(0) = 0.123456789;
+    shell->set_fold1_sf2_exponent(0.123456789);
+    const std::string text = session_text(2000, *shell, changed_settings());
+
+    // The block as the writer without the reader's check prints it: six
+    // digits throughout, ν as "0.5".
+    const std::string head = "version\n2000\nshell_object>>>>>>>>>>>>>>>>>>>>>>>>>>>>\n";
+    std::string six = head + shell_block_text(*shell) + text.substr(text.find("intersection_test_vm"));
+    six = with_token(six, "eve", 3, "0.4999999");
+    EXPECT_EQ(text, six);
+
+    session_record record;
+    std::string error;
+    ASSERT_TRUE(read_record(text, *shell, record, error)) << error;
+    EXPECT_EQ(record.shell->poisson_ratio, 0.4999999);
+    EXPECT_EQ(record.shell->young_modulus, 100);
+    EXPECT_EQ(record.shell->fold1_poisson_ratio, 0.5);  // taken as read, held to no rule
+    EXPECT_EQ(session_text(2000, *record.shell, record.settings), text);
+}
+
+// What the reader refuses even when written exactly is refused by the
+// writer, which says what the reader would say of the same values.
+TEST(SessionRecord, WhatCannotReadBackIsRefusedAsTheReaderRefusesIt) {
+    static constexpr double huge = 1.7e308;
+    struct refused_case {
+        const char* what;
+        void (*spoil)(shell_object&, session_settings&);
+        const char* says;
+        // The window's item as the spoiled setting would be written.
+        const char* item_anchor;
+        int item_offset;
+        const char* item_text;
+    } cases[] = {
+        {"thickness 1.7e308",
+         [](shell_object& s, session_settings&) { s.thickness_field(0) = huge; },
+         "shell: the moduli derived from young_modulus 250, poisson_ratio 0.45, thickness 1.7e+308,",
+         nullptr, 0, nullptr},
+        {"thickness -1.7e308",
+         [](shell_object& s, session_settings&) { s.thickness_field(0) = -huge; },
+         "shell: thickness field row 0 (Shell thickness) is -1.7e+308, not a number of at least 0",
+         nullptr, 0, nullptr},
+        {"thickness -1e-300",
+         [](shell_object& s, session_settings&) { s.thickness_field(0) = -1e-300; },
+         "shell: thickness field row 0 (Shell thickness) is -1e-300, not a number of at least 0",
+         nullptr, 0, nullptr},
+        {"Poisson's ratio 0.5", [](shell_object& s, session_settings&) { s.poisson_ratio = 0.5; },
+         "shell: poisson_ratio (Poisson's ratio) is 0.5, not a number above -1 and below 0.5",
+         nullptr, 0, nullptr},
+        {"Young's modulus 0", [](shell_object& s, session_settings&) { s.young_modulus = 0; },
+         "shell: young_modulus (Young's modulus) is 0, not a number above 0", nullptr, 0, nullptr},
+        {"fold 2 factor 1e308",
+         [](shell_object& s, session_settings&) { s.fold2_stiffness_factor = 1e308; },
+         "fold2_stiffness_factor 1e+308 would not be finite", nullptr, 0, nullptr},
+        {"SBPLX fitting degree 0", [](shell_object&, session_settings& t) { t.tab_values[0] = 0; },
+         "lineEdit_SBPLX_Lmax_fit is 0, not a whole number from 1 to", "use_mirror_symmetry", 3, "0"},
+        {"plot step 0", [](shell_object&, session_settings& t) { t.fitting_plot_step = 0; },
+         "fitting_plot_step is 0, not a whole number of at least 1", "fitting_plot_step", 1, "0"},
+        {"optimizer tab 9", [](shell_object&, session_settings& t) { t.optimizer_tab = 9; },
+         "the optimizer tab is 9, not 0 to 4", "use_mirror_symmetry", 2, "9"},
+    };
+    for (const refused_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto shell = populated_shell();
+        session_settings settings = changed_settings();
+        // The file as it would be without the writer's checks.
+        const std::string good = session_text(2000, *shell, settings);
+        std::string items = good.substr(good.find("intersection_test_vm"));
+        if (c.item_anchor) items = with_token(items, c.item_anchor, c.item_offset, c.item_text);
+        c.spoil(*shell, settings);
+        const std::string unchecked =
+            "version\n2000\nshell_object>>>>>>>>>>>>>>>>>>>>>>>>>>>>\n" + shell_block_text(*shell) + items;
+        session_record record;
+        std::string reader_says;
+        ASSERT_FALSE(read_record(unchecked, *make_shell(2, 8, 1, 2), record, reader_says));
+
+        const std::string refusal = session_refusal(*shell, settings);
+        EXPECT_NE(refusal.find(c.says), std::string::npos) << refusal;
+        EXPECT_EQ(refusal, reader_says);
+        std::ostringstream os;
+        os.imbue(std::locale::classic());
+        write_session(os, 2000, *shell, settings);
+        EXPECT_TRUE(os.fail());
+    }
 }
 
 // The session as the three surfaces' resolutions make it, with unit spheres

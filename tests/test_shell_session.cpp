@@ -311,6 +311,53 @@ TEST(SessionBlock, NonFiniteValuesAreRefusedAtTheWrite) {
     EXPECT_EQ(shell_block_refusal(*legacy), "");
 }
 
+// Given a check, the writer judges each value as printed: of many values
+// that six digits change, only the one the check would refuse in six digits
+// gets more, in either layout, and the block reads back under the same check.
+TEST(SessionBlock, ACheckGivesMoreDigitsToTheValueItWouldRefuse) {
+    const shell_block_check below_0_3 = [](const shell_block_view& b) {
+        return (*b.thickness)(7) < 0.3 ? std::string() : std::string("row 7 is not below 0.3");
+    };
+    for (const int version : {2000, 1000}) {
+        SCOPED_TRACE(version);
+        auto shell = populated_shell();
+        shell->version = version;
+        std::mt19937 gen(7u);
+        std::uniform_real_distribution<double> u(0, 0.2);
+        for (Eigen::Index r = 0; r < shell->thickness_field.rows(); ++r)
+            shell->thickness_field(r) = u(gen);  // six digits change them all
+        shell->thickness_field(7) = 0.29999999;
+        shell->set_fold2_threshold(0.123456789);
+
+        std::ostringstream os;
+        write_shell_object_block(os, *shell, below_0_3);
+        ASSERT_FALSE(os.fail());
+        EXPECT_EQ(shell_block_refusal(*shell, below_0_3), "");
+        std::string six = shell_block_text(*shell);
+        const std::string row7 = "\n0.3\n";
+        std::size_t at = six.find("Thickness_field_");
+        for (int k = 0; k < 10; ++k) at = six.find('\n', at + 1);  // past the label, sizes, rows 0-6
+        ASSERT_EQ(six.compare(at, row7.size(), row7), 0);
+        six.replace(at, row7.size(), "\n0.29999999\n");
+        EXPECT_EQ(os.str(), six);
+
+        auto target = make_shell(2, 8, 2, 2);
+        std::istringstream in(os.str());
+        std::string error;
+        ASSERT_TRUE(read_shell_object_block(in, *target, &error, below_0_3)) << error;
+        EXPECT_EQ(target->thickness_field(7), 0.29999999);
+        EXPECT_EQ(target->thickness_field(6), as_written(shell->thickness_field(6)));
+
+        // What the check refuses even exactly is not written, with its reason.
+        shell->thickness_field(7) = 0.3;
+        EXPECT_EQ(shell_block_refusal(*shell, below_0_3), "row 7 is not below 0.3");
+        std::ostringstream refused;
+        write_shell_object_block(refused, *shell, below_0_3);
+        EXPECT_TRUE(refused.fail());
+        EXPECT_EQ(refused.str(), "");
+    }
+}
+
 // Version 1000 or less: no fold 2 items, whose members keep their values.
 TEST(SessionBlock, LegacyLayout) {
     auto source = make_shell(2, 8, 1, 2);
