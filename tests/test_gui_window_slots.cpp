@@ -1168,10 +1168,9 @@ TEST_F(WindowTest, SaveRefusalsNameTheFileAndTheSystemsReason)
             const std::string message = g_message_boxes[0].toStdString();
             EXPECT_EQ(message.rfind(v.said(target, f.opened), 0), 0u) << message;
             const std::string reason = std::string("(") + std::strerror(f.error) + ").";
-            EXPECT_EQ(message.size() >= reason.size() &&
-                          message.compare(message.size() - reason.size(), reason.size(), reason) == 0,
-                      true)
-                << message;
+            EXPECT_TRUE(message.size() >= reason.size() &&
+                        message.compare(message.size() - reason.size(), reason.size(), reason) == 0)
+                << message << "\ndoes not end in " << reason;
             for (const std::string& e : existing) EXPECT_EQ(read_text(e), "the user's " + e + "\n");
             EXPECT_EQ(sorted_files(dir), before);
             for (const std::string& e : existing) std::remove(e.c_str());
