@@ -299,6 +299,9 @@ public:
     // read is said in a message box and changes nothing.
     bool save_session(const std::string& path);
     void open_session(const std::string& path);
+    // The refusal line of every SBPLX, COBYLA and ISRES field that its Start
+    // would refuse, as Start gives it; a session save refuses with them.
+    std::vector<std::string> start_refusals();
 
     // ---- run control and NLopt runs (run_control.cpp, nlopt_drivers.cpp) ---
     // While a run is in progress: reports "Optimization in progress: <what>
@@ -316,8 +319,10 @@ public:
     void redraw_run_if_due();
     // The fitting degree from a tab's field, or -1 (reported) when it does
     // not convert, lies outside 1 .. the degree cap, or is a raise the degree
-    // field would refuse.
-    int read_fitting_degree(QLineEdit* field, const char* tab);
+    // field would refuse.  With refused given, the refusal line goes there
+    // instead of the report pane.
+    int read_fitting_degree(QLineEdit* field, const char* tab,
+                            std::vector<std::string>* refused = nullptr);
     // Preparation shared by the COBYLA and SBPLX starts for fitting degree L:
     // degree, grid, run mesh, centring, E0 and the status block appended to
     // message.  Returns the mesh id to restore.
@@ -341,13 +346,15 @@ public:
         double* real = nullptr;
     };
     // Reads every field through its rule and reports each refused text in
-    // the refusal form; true when all were taken.  A Start reads its tab's
-    // settings before anything changes, so a typing slip runs nothing.
-    bool read_settings(std::initializer_list<setting_field> fields);
+    // the refusal form (into refused instead, when given); true when all
+    // were taken.  A Start reads its tab's settings before anything changes,
+    // so a typing slip runs nothing.
+    bool read_settings(std::initializer_list<setting_field> fields,
+                       std::vector<std::string>* refused = nullptr);
     // One tab's settings, fitting degree aside (read_fitting_degree).
-    bool read_settings(sbplx_settings& s);
-    bool read_settings(cobyla_settings& s);
-    bool read_settings(isres_settings& s);
+    bool read_settings(sbplx_settings& s, std::vector<std::string>* refused = nullptr);
+    bool read_settings(cobyla_settings& s, std::vector<std::string>* refused = nullptr);
+    bool read_settings(isres_settings& s, std::vector<std::string>* refused = nullptr);
     bool read_settings(monte_carlo_settings& s);
     bool read_settings(particle_swarm_settings& s);
     // Runs the optimizer set up in `optimizer` from x (left at the result,

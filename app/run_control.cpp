@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/parameter_limits.h"
 #include "geometry/resolution_limits.h"
@@ -33,14 +35,28 @@ void Plicora::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
-int Plicora::read_fitting_degree(QLineEdit* field, const char* tab)
+namespace {
+
+void refuse(Plicora& window, std::vector<std::string>* refused, const std::string& line)
+{
+    if (refused)
+        refused->push_back(line);
+    else
+        window.report(line);
+}
+
+}  // namespace
+
+int Plicora::read_fitting_degree(QLineEdit* field, const char* tab,
+                                 std::vector<std::string>* refused)
 {
     const QString typed = field->text();
     bool converted = false;
     const int L = typed.toInt(&converted);
     const std::string name = std::string(tab) + " fitting degree";
     if (!converted || !parameter_accepted(parameter_rule::degree, L)) {
-        report(refusal_text(name, typed.toStdString(), rule_reason(parameter_rule::degree)));
+        refuse(*this, refused,
+               refusal_text(name, typed.toStdString(), rule_reason(parameter_rule::degree)));
         return -1;
     }
     if (L <= current_lmax) return L;
@@ -51,11 +67,12 @@ int Plicora::read_fitting_degree(QLineEdit* field, const char* tab)
         surface_resolution_refusal(L, gdim, shell->midplane_surface->mesh->mesh_id);
     if (why_not.empty()) why_not = mesh_resolution_refusal(L, display_mesh->mesh_id);
     if (why_not.empty()) return L;
-    report(refusal_text(name, typed.toStdString(), why_not));
+    refuse(*this, refused, refusal_text(name, typed.toStdString(), why_not));
     return -1;
 }
 
-bool Plicora::read_settings(std::initializer_list<setting_field> fields)
+bool Plicora::read_settings(std::initializer_list<setting_field> fields,
+                            std::vector<std::string>* refused)
 {
     bool all_taken = true;
     for (const setting_field& f : fields) {
@@ -69,7 +86,7 @@ bool Plicora::read_settings(std::initializer_list<setting_field> fields)
                 *f.real = value;
             continue;
         }
-        report(refusal_text(f.name, typed.toStdString(), rule_reason(f.rule)));
+        refuse(*this, refused, refusal_text(f.name, typed.toStdString(), rule_reason(f.rule)));
         all_taken = false;
     }
     return all_taken;
@@ -77,33 +94,36 @@ bool Plicora::read_settings(std::initializer_list<setting_field> fields)
 
 // The captions of the tabs name the fields; an evaluation limit of 0 is
 // NLopt's "no limit".
-bool Plicora::read_settings(sbplx_settings& s)
+bool Plicora::read_settings(sbplx_settings& s, std::vector<std::string>* refused)
 {
     using r = parameter_rule;
     return read_settings({{ui.lineEdit_SBPLX_max_fun, "Max. fun evals", r::at_least_zero, s.max_fun},
                           {ui.lineEdit_SBPLX_gamma_inter, "Inter. pen.", r::any_number, s.gamma_inter},
                           {ui.lineEdit_SBPLX_dx, "Init dx", r::any_number, s.dx},
-                          {ui.lineEdit_SBPLX_gamma_v, "Vol. pen.", r::any_number, s.gamma_v}});
+                          {ui.lineEdit_SBPLX_gamma_v, "Vol. pen.", r::any_number, s.gamma_v}},
+                         refused);
 }
 
-bool Plicora::read_settings(cobyla_settings& s)
+bool Plicora::read_settings(cobyla_settings& s, std::vector<std::string>* refused)
 {
     using r = parameter_rule;
     return read_settings({{ui.lineEdit_COBYLA_max_fun, "Max. fun evals", r::at_least_zero, s.max_fun},
                           {ui.lineEdit_COBYLA_xtol, "Xtol", r::any_number, s.xtol},
                           {ui.lineEdit_COBYLA_dx, "Init dx", r::any_number, s.dx},
-                          {ui.lineEdit_COBYLA_vtol, "Vol. tol.", r::any_number, s.vtol}});
+                          {ui.lineEdit_COBYLA_vtol, "Vol. tol.", r::any_number, s.vtol}},
+                         refused);
 }
 
 // A population of 0 is NLopt's default size.
-bool Plicora::read_settings(isres_settings& s)
+bool Plicora::read_settings(isres_settings& s, std::vector<std::string>* refused)
 {
     using r = parameter_rule;
     return read_settings({{ui.lineEdit_ISRES_max_fun, "Max. fun evals", r::at_least_zero, s.max_fun},
                           {ui.lineEdit_ISRES_pop, "Init. population", r::at_least_zero, s.population},
                           {ui.lineEdit_ISRES_vtol, "Vol. tol.", r::any_number, s.vtol},
                           {ui.lineEdit_ISRES_lb, "low bd.", r::any_number, s.lower},
-                          {ui.lineEdit_ISRES_ub, "up bd.", r::any_number, s.upper}});
+                          {ui.lineEdit_ISRES_ub, "up bd.", r::any_number, s.upper}},
+                         refused);
 }
 
 // An iteration count of 0 or less runs no iteration.

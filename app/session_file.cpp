@@ -11,10 +11,12 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "geometry/sh_surface.h"
 #include "geometry/spherical_mesh.h"
 #include "local_paths.h"
+#include "optimization/nlopt_setup.h"
 #include "session_record.h"
 #include "shell/shell_object.h"
 
@@ -52,11 +54,40 @@ void Plicora::on_actionSave_session_triggered() {
     const QString chosen =
         QFileDialog::getSaveFileName(nullptr, "Save session to file ...", "*.pcs", QString());
     if (chosen.isEmpty()) return;
+    const std::string path = local_path(chosen);
+    if (is_pattern_name(path)) {
+        show_message("The session was not saved to " + path + ": " + pattern_name_reason() + ".");
+        return;
+    }
+    save_session(path);
+}
 
-    save_session(local_path(chosen));
+// The lines Start gives for the optimizer settings a session keeps, in file
+// order; empty when every Start would take its tab's fields.
+std::vector<std::string> Plicora::start_refusals() {
+    std::vector<std::string> refused;
+    sbplx_settings sbplx;
+    read_fitting_degree(ui.lineEdit_SBPLX_Lmax_fit, "SBPLX", &refused);
+    read_settings(sbplx, &refused);
+    cobyla_settings cobyla;
+    read_fitting_degree(ui.lineEdit_COBYLA_Lmax_fit, "COBYLA", &refused);
+    read_settings(cobyla, &refused);
+    isres_settings isres;
+    read_fitting_degree(ui.lineEdit_ISRES_Lmax_fit, "ISRES", &refused);
+    read_settings(isres, &refused);
+    return refused;
 }
 
 bool Plicora::save_session(const std::string& path) {
+    // A setting Start would refuse is not stored: the file keeps what a run
+    // would use, and "abc" does not come back as 0, no limit.
+    const std::vector<std::string> refused = start_refusals();
+    if (!refused.empty()) {
+        std::string lines;
+        for (const std::string& line : refused) lines += (lines.empty() ? "" : "\n") + line;
+        show_message(lines);
+        return false;
+    }
     // Nothing is written that the reader would refuse; the file stays as it was.
     const session_settings settings = settings_of(*this);
     std::ostringstream text;
@@ -71,7 +102,8 @@ bool Plicora::save_session(const std::string& path) {
     bool opened = false;
     std::string error;
     if (write_session_text(path.c_str(), text.str(), opened, error)) return true;
-    show_message(opened ? "Failed to write file: " + error : "Failed to open file for writing.");
+    show_message(std::string(opened ? "Failed to write file." : "Failed to open file for writing.") +
+                 " The session was not saved to " + path + ": " + error + ".");
     return false;
 }
 

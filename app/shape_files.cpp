@@ -25,7 +25,11 @@
 #include <vtkRenderer.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <sstream>
+
+#include <sys/stat.h>
 
 #include "app/local_paths.h"
 #include "app/obj_export_files.h"
@@ -162,6 +166,10 @@ void Plicora::on_actionSave_shp3_triggered()
     const std::string path =
         local_path(QFileDialog::getSaveFileName(nullptr, "Save shape to file ...", "*.shp3", ""));
     if (path.empty()) return;
+    if (is_pattern_name(path)) {
+        show_message("The shape was not saved to " + path + ": " + pattern_name_reason() + ".");
+        return;
+    }
     save_shape(path);
 }
 
@@ -192,10 +200,26 @@ bool Plicora::save_shape(const std::string& path)
     return written;
 }
 
+namespace {
+
+// In the report pane, where the export's progress goes, and in a message box.
+void say_not_exported(Plicora& window, const std::string& obj_path, const std::string& reason)
+{
+    const std::string said = "The scene was not exported to " + obj_path + ": " + reason + ".";
+    window.report("\n" + said + "\n");
+    window.show_message(said);
+}
+
+}  // namespace
+
 void Plicora::on_actionExport_obj_triggered()
 {
     const std::string path = local_path(QFileDialog::getSaveFileName(nullptr, "", "*.obj", ""));
     if (path.empty()) return;
+    if (is_pattern_name(path)) {
+        say_not_exported(*this, obj_export_files(path).obj_path(), pattern_name_reason());
+        return;
+    }
     export_obj(path);
 }
 
@@ -262,6 +286,16 @@ obj_scene_counts scene_counts(vtkRenderer* renderer)
 
 bool Plicora::export_obj(const std::string& chosen_path)
 {
+    // The exporter makes no file of a name too long for the system and
+    // cannot say why; that is said before the scene is redrawn (".mtl" has
+    // the length of ".obj").
+    const std::string obj_target = obj_export_files(chosen_path).obj_path();
+    struct stat target_info;
+    if (stat(obj_target.c_str(), &target_info) != 0 && errno == ENAMETOOLONG) {
+        say_not_exported(*this, obj_target,
+                         std::string("the name cannot be used (") + std::strerror(errno) + ")");
+        return false;
+    }
     draw_export_scene();
     std::string reason, obj_path;
     {
@@ -279,9 +313,7 @@ bool Plicora::export_obj(const std::string& chosen_path)
             if (files.commit(scene_counts(renderer), &reason)) return true;
         }
     }
-    const std::string said = "The scene was not exported to " + obj_path + ": " + reason + ".";
-    report("\n" + said + "\n");
-    show_message(said);
+    say_not_exported(*this, obj_path, reason);
     return false;
 }
 

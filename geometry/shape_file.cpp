@@ -4,8 +4,10 @@
 #include "geometry/sh_surface.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <new>
 #include <string>
@@ -464,9 +466,11 @@ bool sh_surface::write_shp3(const char* path, std::string* error) const
             }
             ok = ok && std::fputs("\n", f) >= 0;
         }
+        // The failed call was the last one made: its errno is the system's reason.
+        if (!ok && refusal.empty())
+            refusal = std::string("writing failed (") + std::strerror(errno ? errno : EIO) + ")";
     }
     if (!refusal.empty()) out.fail(refusal);
-    if (!ok) out.fail("writing failed");
     if (!out.commit()) return fail_with(error, out.error());
     if (error) error->clear();
     return true;

@@ -20,10 +20,12 @@
 #include <vtkAutoInit.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -502,7 +504,15 @@ TEST_F(SessionFile, PathsThatCannotBeUsed) {
     ASSERT_EQ(messages.said.size(), 3u);
     EXPECT_EQ(messages.said[0], "Failed to open file for reading. | Press OK to continue.");
     EXPECT_EQ(messages.said[1].compare(0, 19, "Failed to read file"), 0) << messages.said[1];
-    EXPECT_EQ(messages.said[2], "Failed to open file for writing. | Press OK to continue.");
+    // The file's name and the system's reason.
+    EXPECT_EQ(messages.said[2].rfind("Failed to open file for writing. The session was not saved to " +
+                                         dir.file("no/such/directory.pcs") + ": ",
+                                     0),
+              0u)
+        << messages.said[2];
+    EXPECT_NE(messages.said[2].find("(No such file or directory). | Press OK to continue."),
+              std::string::npos)
+        << messages.said[2];
     EXPECT_EQ(session_of(w, dir), before);
 
     // A save that fails once the file is open leaves the old one byte for byte.
@@ -517,7 +527,10 @@ TEST_F(SessionFile, PathsThatCannotBeUsed) {
     }
     EXPECT_FALSE(saved_ok);
     ASSERT_EQ(messages.said.size(), 1u);
-    EXPECT_EQ(messages.said[0].compare(0, 21, "Failed to write file:"), 0) << messages.said[0];
+    EXPECT_EQ(messages.said[0].rfind("Failed to write file. The session was not saved to " + target, 0),
+              0u)
+        << messages.said[0];
+    EXPECT_NE(messages.said[0].find("(File too large)."), std::string::npos) << messages.said[0];
     EXPECT_EQ(contents_of(target), "the old session\n");
 }
 
@@ -553,7 +566,17 @@ TEST_F(SessionFile, SaveFaultsLeaveTheOldFileAndNothingElse) {
         EXPECT_FALSE(w.save_session(target));
         clear_io_faults();
         ASSERT_EQ(messages.said.size(), 1u);
-        EXPECT_EQ(messages.said[0].compare(0, 21, "Failed to write file:"), 0) << messages.said[0];
+        EXPECT_EQ(messages.said[0].rfind("Failed to write file. The session was not saved to " +
+                                             target + ": ",
+                                         0),
+                  0u)
+            << messages.said[0];
+        EXPECT_NE(messages.said[0].find(std::string("(") + std::strerror(p.step == io_step::write
+                                                                             ? ENOSPC
+                                                                             : EIO) +
+                                        ")."),
+                  std::string::npos)
+            << messages.said[0];
         EXPECT_EQ(contents_of(target), "the old session\n");
         EXPECT_EQ(entries_of(dir), std::vector<std::string>{"old.pcs"});
     }

@@ -21,15 +21,23 @@
 #include <QVTKOpenGLNativeWidget.h>
 #include <vtkActor.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <clocale>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "geometry/platform_io.h"
 #include "geometry/resolution_limits.h"
 #include "plicora.h"
 #include "shell/shell_object.h"
@@ -1049,6 +1057,291 @@ TEST_F(WindowTest, ShapeSaveRefusesAValueTheFileCannotHold)
         << g_message_boxes[0].toStdString();
     EXPECT_EQ(read_text(saved), "old content");
     edit(w.ui.lineEdit_gLmax, "16");
+}
+
+// ---- save refusals ----------------------------------------------------------------------
+
+std::vector<std::string> sorted_files(const scratch_dir& dir)
+{
+    std::vector<std::string> names = dir.files();
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Root writes over any mode: a read-only target is then tried as another
+// user, for as long as this lives.  active is false where that cannot be.
+class unprivileged_user {
+public:
+    explicit unprivileged_user(const std::string& folder) : folder_(folder)
+    {
+        if (geteuid() != 0) {
+            active = true;
+            return;
+        }
+        // The other user must reach the folder to be refused the file.
+        chmod(folder_.c_str(), 0777);
+        active = seteuid(65534) == 0;
+    }
+    ~unprivileged_user()
+    {
+        if (geteuid() != getuid() && seteuid(getuid()) != 0) std::abort();
+        chmod(folder_.c_str(), 0700);
+    }
+    unprivileged_user(const unprivileged_user&) = delete;
+    unprivileged_user& operator=(const unprivileged_user&) = delete;
+    bool active = false;
+
+private:
+    std::string folder_;
+};
+
+// Each save that cannot be made names the file and gives the system's
+// reason, and leaves the folder as it was.
+TEST_F(WindowTest, SaveRefusalsNameTheFileAndTheSystemsReason)
+{
+    struct saver {
+        const char* what;
+        const char* extension;
+        std::function<bool(const std::string&)> save;
+        // The start of the message for the target, as opened or not.
+        std::function<std::string(const std::string&, bool)> said;
+    };
+    const saver savers[] = {
+        {"Save session", ".pcs", [this](const std::string& p) { return w.save_session(p); },
+         [](const std::string& p, bool opened) {
+             return std::string(opened ? "Failed to write file." : "Failed to open file for writing.") +
+                    " The session was not saved to " + p + ": ";
+         }},
+        {"Save shp3", ".shp3", [this](const std::string& p) { return w.save_shape(p); },
+         [](const std::string& p, bool) { return "The shape was not saved to " + p + ": "; }},
+        {"Export OBJ", ".obj", [this](const std::string& p) { return w.export_obj(p); },
+         [](const std::string& p, bool) { return "The scene was not exported to " + p + ": "; }},
+    };
+    enum class fault { read_only, long_name, longer_name, full_disk };
+    struct failure {
+        const char* what;
+        fault how;
+        int error;
+        bool opened;  // the target could be opened
+    };
+    const failure failures[] = {
+        {"read-only target", fault::read_only, EACCES, false},
+        {"name of 255 bytes", fault::long_name, ENAMETOOLONG, false},
+        {"name of 256 bytes", fault::longer_name, ENAMETOOLONG, false},
+        {"full disk", fault::full_disk, ENOSPC, true},
+    };
+    w.on_pushButton_mid_plane_clicked();
+    for (const saver& v : savers) {
+        for (const failure& f : failures) {
+            SCOPED_TRACE(std::string(v.what) + ", " + f.what);
+            std::string target = dir.file(std::string("kept") + v.extension);
+            if (f.how == fault::long_name || f.how == fault::longer_name) {
+                const std::size_t bytes = f.how == fault::long_name ? 255 : 256;
+                target = dir.file(std::string(bytes - std::strlen(v.extension), 'n') + v.extension);
+            }
+            // An existing target (the pair, for the export) stays byte for byte.
+            std::vector<std::string> existing;
+            if (f.how == fault::read_only || f.how == fault::full_disk) {
+                existing.push_back(target);
+                if (std::string(v.extension) == ".obj")
+                    existing.push_back(target.substr(0, target.size() - 4) + ".mtl");
+                for (const std::string& e : existing) {
+                    write_text(e, "the user's " + e + "\n");
+                    if (f.how == fault::read_only) chmod(e.c_str(), 0444);
+                }
+            }
+            const std::vector<std::string> before = sorted_files(dir);
+            g_message_boxes.clear();
+            bool saved = true;
+            {
+                std::unique_ptr<unprivileged_user> user;
+                if (f.how == fault::read_only) {
+                    user = std::make_unique<unprivileged_user>(dir.path());
+                    if (!user->active) GTEST_SKIP() << "cannot save as another user";
+                }
+                if (f.how == fault::full_disk) inject_io_fault(io_step::write, 1);
+                saved = v.save(target);
+                clear_io_faults();
+            }
+            EXPECT_FALSE(saved);
+            ASSERT_EQ(g_message_boxes.size(), 1);
+            const std::string message = g_message_boxes[0].toStdString();
+            EXPECT_EQ(message.rfind(v.said(target, f.opened), 0), 0u) << message;
+            const std::string reason = std::string("(") + std::strerror(f.error) + ").";
+            EXPECT_TRUE(message.size() >= reason.size() &&
+                        message.compare(message.size() - reason.size(), reason.size(), reason) == 0)
+                << message << "\ndoes not end in " << reason;
+            for (const std::string& e : existing) EXPECT_EQ(read_text(e), "the user's " + e + "\n");
+            EXPECT_EQ(sorted_files(dir), before);
+            for (const std::string& e : existing) std::remove(e.c_str());
+        }
+    }
+    edit(w.ui.lineEdit_gLmax, "16");
+}
+
+// The save dialogs start with a pattern ("*.pcs", "*.shp3", "*.obj"); Save
+// pressed at once hands it back.  A name holding * or ? is refused with a
+// message and makes nothing; a folder of such a name is no pattern.
+TEST_F(WindowTest, SaveDialogsRefuseAPatternForAName)
+{
+    struct row {
+        QAction* action;
+        const char* chosen;
+        std::string said;
+    };
+    const std::string pattern = ": a name holding * or ? is a pattern, not a file name.";
+    const row rows[] = {
+        {w.ui.actionSave_session, "*.pcs", "The session was not saved to " + dir.file("*.pcs") + pattern},
+        {w.ui.actionSave_shp3, "*.shp3", "The shape was not saved to " + dir.file("*.shp3") + pattern},
+        {w.ui.actionExport_obj, "*.obj", "The scene was not exported to " + dir.file("*.obj") + pattern},
+        {w.ui.actionSave_session, "s?.pcs", "The session was not saved to " + dir.file("s?.pcs") + pattern},
+        {w.ui.actionSave_shp3, "shape?", "The shape was not saved to " + dir.file("shape?") + pattern},
+        {w.ui.actionExport_obj, "sc*ne", "The scene was not exported to " + dir.file("sc*ne.obj") + pattern},
+    };
+    const std::vector<std::string> before = sorted_files(dir);
+    const int glmax = w.current_glmax;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.chosen);
+        g_message_boxes.clear();
+        g_file_dialog_answer = QString::fromStdString(dir.file(r.chosen));
+        r.action->trigger();
+        g_file_dialog_answer.clear();
+        ASSERT_EQ(g_message_boxes.size(), 1);
+        EXPECT_EQ(g_message_boxes[0].toStdString(), r.said);
+        EXPECT_EQ(sorted_files(dir), before);
+        EXPECT_EQ(w.current_glmax, glmax);  // the shape save raised no degree
+    }
+
+    const std::string folder = dir.file("lab*2");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    g_message_boxes.clear();
+    g_file_dialog_answer = QString::fromStdString(folder + "/s.pcs");
+    w.ui.actionSave_session->trigger();
+    g_file_dialog_answer.clear();
+    EXPECT_TRUE(g_message_boxes.isEmpty());
+    EXPECT_FALSE(read_text(folder + "/s.pcs").empty());
+    std::remove((folder + "/s.pcs").c_str());
+    rmdir(folder.c_str());
+}
+
+// "Save session" keeps only what Start would run: a field its Start refuses
+// refuses the save with the line that Start gives, and the file stays.
+TEST_F(WindowTest, SessionSaveRefusesWhatStartRefuses)
+{
+    // Every Start passes its precondition: a fold field, three Fold 1 boxes.
+    select(w.ui.comboBox_sf1, 4);
+    select(w.ui.comboBox_sf2, 1);
+    select(w.ui.comboBox_sf3, 2);
+    using slot = void (Plicora::*)();
+    const slot sbplx = &Plicora::on_pushButton_start_SBPLX_clicked,
+               cobyla = &Plicora::on_pushButton_start_COBYLA_clicked,
+               isres = &Plicora::on_pushButton_start_ISRES_clicked;
+    const std::string whole0 = "enter a whole number of at least 0.";
+    const std::string number = "enter a number.";
+    const std::string degree = "enter a whole number from 1 to " + std::to_string(max_sh_degree) + ".";
+    struct row {
+        slot start;
+        QLineEdit* field;
+        const char* typed;
+        std::string line;
+    };
+    const row rows[] = {
+        {sbplx, w.ui.lineEdit_SBPLX_Lmax_fit, "abc", "SBPLX fitting degree: \"abc\" refused; " + degree},
+        {sbplx, w.ui.lineEdit_SBPLX_max_fun, "abc", "Max. fun evals: \"abc\" refused; " + whole0},
+        {sbplx, w.ui.lineEdit_SBPLX_max_fun, "1e4", "Max. fun evals: \"1e4\" refused; " + whole0},
+        {sbplx, w.ui.lineEdit_SBPLX_max_fun, "", "Max. fun evals: \"\" refused; " + whole0},
+        {sbplx, w.ui.lineEdit_SBPLX_max_fun, "-1", "Max. fun evals: \"-1\" refused; " + whole0},
+        {sbplx, w.ui.lineEdit_SBPLX_gamma_inter, "1e24x", "Inter. pen.: \"1e24x\" refused; " + number},
+        {sbplx, w.ui.lineEdit_SBPLX_dx, "abc", "Init dx: \"abc\" refused; " + number},
+        {sbplx, w.ui.lineEdit_SBPLX_gamma_v, "", "Vol. pen.: \"\" refused; " + number},
+        {cobyla, w.ui.lineEdit_COBYLA_Lmax_fit, "0", "COBYLA fitting degree: \"0\" refused; " + degree},
+        {cobyla, w.ui.lineEdit_COBYLA_max_fun, "2.5", "Max. fun evals: \"2.5\" refused; " + whole0},
+        {cobyla, w.ui.lineEdit_COBYLA_xtol, "nan", "Xtol: \"nan\" refused; " + number},
+        {cobyla, w.ui.lineEdit_COBYLA_dx, "inf", "Init dx: \"inf\" refused; " + number},
+        {cobyla, w.ui.lineEdit_COBYLA_vtol, "abc", "Vol. tol.: \"abc\" refused; " + number},
+        {isres, w.ui.lineEdit_ISRES_Lmax_fit, "", "ISRES fitting degree: \"\" refused; " + degree},
+        {isres, w.ui.lineEdit_ISRES_max_fun, "-3", "Max. fun evals: \"-3\" refused; " + whole0},
+        {isres, w.ui.lineEdit_ISRES_pop, "-1", "Init. population: \"-1\" refused; " + whole0},
+        {isres, w.ui.lineEdit_ISRES_lb, "abc", "low bd.: \"abc\" refused; " + number},
+        {isres, w.ui.lineEdit_ISRES_ub, "1e400", "up bd.: \"1e400\" refused; " + number},
+        {isres, w.ui.lineEdit_ISRES_vtol, "", "Vol. tol.: \"\" refused; " + number},
+    };
+    const std::string target = dir.file("kept.pcs");
+    ASSERT_TRUE(w.save_session(target));
+    const std::string kept = read_text(target);
+    const std::vector<std::string> before = sorted_files(dir);
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.field->objectName().toStdString() + " <- \"" + r.typed + "\"");
+        const QString own = r.field->text();
+        r.field->setText(r.typed);
+        g_message_boxes.clear();
+        EXPECT_FALSE(w.save_session(target));
+        ASSERT_EQ(g_message_boxes.size(), 1);
+        EXPECT_EQ(g_message_boxes[0].toStdString(), r.line);
+        EXPECT_EQ(read_text(target), kept);
+        EXPECT_EQ(sorted_files(dir), before);
+        // The line is the one Start gives, and Start runs nothing.
+        clear_report();
+        testing::internal::CaptureStdout();
+        (w.*r.start)();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(report_text(), r.line);
+        EXPECT_FALSE(w.run_in_progress);
+        r.field->setText(own);
+    }
+
+    // Two refused fields of two tabs: a line each, in the file's order.
+    w.ui.lineEdit_ISRES_lb->setText("abc");
+    w.ui.lineEdit_SBPLX_max_fun->setText("abc");
+    g_message_boxes.clear();
+    EXPECT_FALSE(w.save_session(target));
+    ASSERT_EQ(g_message_boxes.size(), 1);
+    EXPECT_EQ(g_message_boxes[0].toStdString(),
+              "Max. fun evals: \"abc\" refused; " + whole0 + "\nlow bd.: \"abc\" refused; " + number);
+    w.ui.lineEdit_ISRES_lb->setText("-0.1");
+    w.ui.lineEdit_SBPLX_max_fun->setText("500000");
+    ASSERT_TRUE(w.save_session(target));
+    EXPECT_EQ(read_text(target), kept);
+
+    // Opening stays as it was: an older file's -1 opens, and Start and the
+    // next save refuse it.  The SBPLX limit is the 15th item from the end.
+    std::vector<std::string> lines;
+    {
+        std::istringstream in(kept);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+    ASSERT_GE(lines.size(), 15u);
+    ASSERT_EQ(lines[lines.size() - 15], "500000");
+    lines[lines.size() - 15] = "-1";
+    std::string old_file;
+    for (const std::string& line : lines) old_file += line + "\n";
+    const std::string old_path = dir.file("old.pcs");
+    write_text(old_path, old_file);
+    g_message_boxes.clear();
+    w.open_session(old_path);
+    EXPECT_TRUE(g_message_boxes.isEmpty());
+    EXPECT_EQ(w.ui.lineEdit_SBPLX_max_fun->text(), "-1");
+    EXPECT_FALSE(w.save_session(old_path));
+    ASSERT_EQ(g_message_boxes.size(), 1);
+    EXPECT_EQ(g_message_boxes[0].toStdString(), "Max. fun evals: \"-1\" refused; " + whole0);
+    EXPECT_EQ(read_text(old_path), old_file);
+
+    // As a user does it: typed into the field, then the menu's dialog (a
+    // new name: the watcher does not answer the dialog's overwrite question).
+    w.ui.tabWidget->setCurrentIndex(1);
+    w.ui.lineEdit_SBPLX_max_fun->setFocus();
+    QTest::keyClick(w.ui.lineEdit_SBPLX_max_fun, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w.ui.lineEdit_SBPLX_max_fun, "abc");
+    const std::vector<std::string> folder = sorted_files(dir);
+    g_message_boxes.clear();
+    g_file_dialog_answer = QString::fromStdString(dir.file("typed.pcs"));
+    w.ui.actionSave_session->trigger();
+    g_file_dialog_answer.clear();
+    ASSERT_EQ(g_message_boxes.size(), 1);
+    EXPECT_EQ(g_message_boxes[0].toStdString(), "Max. fun evals: \"abc\" refused; " + whole0);
+    EXPECT_EQ(sorted_files(dir), folder);
+    w.ui.lineEdit_SBPLX_max_fun->setText("500000");
+    for (QComboBox* box : {w.ui.comboBox_sf1, w.ui.comboBox_sf2, w.ui.comboBox_sf3}) select(box, 0);
 }
 
 // ---- a new user's path ----------------------------------------------------------------

@@ -289,6 +289,9 @@ inline void answer_dialogs_once()
                 dialog->reject();
             } else {
                 answering_now.insert(dialog);
+                // selectFile leaves a name field that has the focus as it
+                // is, and the dialog would take its starting pattern.
+                if (QWidget* focused = dialog->focusWidget()) focused->clearFocus();
                 dialog->selectFile(g_file_dialog_answer);
                 static_cast<QDialog*>(dialog)->accept();
                 answering_now.remove(dialog);
