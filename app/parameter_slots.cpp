@@ -26,6 +26,13 @@ void refuse(Plicora& window, QLineEdit* field, const char* name, const std::stri
 bool take_number(Plicora& window, QLineEdit* field, const char* name, parameter_rule rule,
                  double model_value, double& value)
 {
+    // A field still showing the model's value (six digits) keeps that value:
+    // leaving it must neither round the model nor refuse a value that only
+    // its rounded form puts over a bound (0.4999999 shows as 0.5).
+    if (field->text() == QString::number(model_value, 'g', 6)) {
+        value = model_value;
+        return true;
+    }
     bool converted = false;
     value = field->text().toDouble(&converted);
     if (converted && parameter_accepted(rule, value)) return true;

@@ -130,6 +130,41 @@ TEST_F(WindowFields, ValuesWrittenIntoNarrowFieldsShowTheirFirstDigits)
         EXPECT_EQ(field->cursorPosition(), 0) << field->objectName().toStdString();
 }
 
+// Enter and then leaving a field end its edit twice; the second time the
+// field shows the model's six digits, which for a value next to a bound are
+// over it.  The model keeps what was typed and nothing is refused.
+TEST_F(WindowFields, LeavingAConfirmedFieldKeepsTheTypedValue)
+{
+    struct row {
+        QLineEdit* field;
+        const char* typed;
+        double (shell_object::*get)() const;
+    };
+    const row rows[] = {
+        {w.ui.lineEdit_poisson, "0.4999999", &shell_object::get_poisson_ratio},
+        {w.ui.lineEdit_poisson, "-0.9999999", &shell_object::get_poisson_ratio},
+        {w.ui.lineEdit_young, "123.4567891", &shell_object::get_young_modulus},
+    };
+    for (const row& r : rows) {
+        r.field->setText(r.typed);
+        emit r.field->editingFinished();  // Enter
+        const double typed = QString(r.typed).toDouble();
+        ASSERT_EQ((w.shell->*r.get)(), typed) << r.typed;
+        w.refresh_parameter_fields();  // the field shows six digits now
+        const std::string before = window_test::report_lines(w);
+        emit r.field->editingFinished();  // leaving the field
+        EXPECT_EQ((w.shell->*r.get)(), typed) << r.typed;
+        EXPECT_EQ(window_test::report_lines(w).find("refused", before.size()), std::string::npos) << r.typed;
+        // A new entry is still read as typed.
+        r.field->setText("0.3");
+        emit r.field->editingFinished();
+        EXPECT_EQ((w.shell->*r.get)(), 0.3) << r.typed;
+    }
+    w.shell->set_poisson_ratio(0.45);
+    w.shell->set_young_modulus(100);
+    w.refresh_parameter_fields();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) { return window_test::run_all(argc, argv); }
