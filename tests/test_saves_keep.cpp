@@ -1,0 +1,568 @@
+// What the three savers (shape file, session, OBJ export) keep of a file a
+// user set up: owner, group, mode, extended attributes (an ACL among them),
+// hard links and links to files not made yet; what an interrupted save puts
+// back, and that it never puts anything over a file the user changed since.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include "app/obj_export_files.h"
+#include "app/session_record.h"
+#include "geometry/platform_io.h"
+#include "geometry/sh_surface.h"
+#include "hostile_file_support.h"
+#include "shape_file_fixture.h"
+
+using shape_fixture::read_text;
+using shape_fixture::scratch_dir;
+using shape_fixture::write_text;
+
+namespace {
+
+// Ids no account here uses: the saver, a colleague, their shared group and
+// a group the saver is not in.
+constexpr uid_t saver_uid = 4101, colleague_uid = 4102;
+constexpr gid_t saver_gid = 4101, lab_gid = 4200, other_gid = 4300;
+
+// ---- the three savers --------------------------------------------------------------
+
+std::string fake_obj(const std::string& tag)
+{
+    return "# " + tag + "\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl m0\nf 1 2 3\n";
+}
+std::string fake_mtl(const std::string& tag) { return "newmtl m0\n# " + tag + "\n"; }
+
+// A shape save of a degree-1 surface that tag tells apart.
+bool save_surface(const std::string& path, const std::string& tag, std::string* error)
+{
+    sh_surface s(1, 6, 1);
+    s.xc(0) = static_cast<double>(tag.size());
+    return s.write_shp3(path.c_str(), error);
+}
+
+struct saver {
+    const char* label;
+    std::vector<std::string> names;  // the targets it writes in the folder
+    // Saves the contents named by tag to the targets in folder.
+    std::function<bool(const std::string& folder, const std::string& tag, std::string* error)>
+        save;
+};
+
+// The text a shape save of tag writes, taken from the writer itself.
+std::string shape_text(const std::string& tag)
+{
+    scratch_dir own;
+    const std::string path = own.file("t.shp3");
+    save_surface(path, tag, nullptr);
+    return read_text(path);
+}
+
+const saver savers[] = {
+    {"shape file", {"t.shp3"},
+     [](const std::string& folder, const std::string& tag, std::string* error) {
+         return save_surface(folder + "/t.shp3", tag, error);
+     }},
+    {"session", {"t.pcs"},
+     [](const std::string& folder, const std::string& tag, std::string* error) {
+         bool opened = false;
+         std::string reason;
+         const bool ok = write_session_text((folder + "/t.pcs").c_str(), "session " + tag + "\n",
+                                            opened, reason);
+         if (error) *error = reason;
+         return ok;
+     }},
+    {"OBJ export", {"t.obj", "t.mtl"},
+     [](const std::string& folder, const std::string& tag, std::string* error) {
+         obj_export_files files(folder + "/t");
+         if (!files.ready(error)) return false;
+         write_text(files.scratch_prefix() + ".obj", fake_obj(tag));
+         write_text(files.scratch_prefix() + ".mtl", fake_mtl(tag));
+         obj_scene_counts counts;
+         counts.vertices = 3;
+         counts.faces = 1;
+         counts.materials = 1;
+         return files.commit(counts, error);
+     }},
+};
+
+std::string contents_of(const std::string& name, const std::string& tag)
+{
+    const std::string ending = name.substr(name.rfind('.'));
+    if (ending == ".shp3") return shape_text(tag);
+    if (ending == ".pcs") return "session " + tag + "\n";
+    return ending == ".obj" ? fake_obj(tag) : fake_mtl(tag);
+}
+
+// ---- acting as another user ----------------------------------------------------------
+
+struct actor {
+    bool root;
+    uid_t uid;
+    gid_t gid;
+    std::vector<gid_t> groups;
+};
+const actor as_root = {true, 0, 0, {}};
+const actor as_saver_in_lab = {false, saver_uid, saver_gid, {saver_gid, lab_gid}};
+
+struct outcome {
+    bool ran = false;  // false: the child could not take the identity
+    bool saved = false;
+    std::string error;
+};
+
+// Runs work in a child with the actor's identity and umask 022; bounded.
+outcome run_as(const actor& who, const std::function<bool(std::string*)>& work)
+{
+    int channel[2];
+    if (pipe(channel) != 0) return {};
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) return {};
+    if (child == 0) {
+        close(channel[0]);
+        umask(022);
+        if (!who.root && (setgroups(who.groups.size(), who.groups.data()) != 0 ||
+                          setgid(who.gid) != 0 || setuid(who.uid) != 0))
+            _exit(77);
+        std::string error;
+        const bool ok = work(&error);
+        if (!error.empty() && ::write(channel[1], error.data(), error.size()) < 0) _exit(3);
+        _exit(ok ? 0 : 1);
+    }
+    close(channel[1]);
+    const int status = hostile_files::wait_for_child(child, std::chrono::seconds(20));
+    outcome result;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(channel[0], buffer, sizeof buffer)) > 0) result.error.append(buffer, got);
+    close(channel[0]);
+    result.ran = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) != 77;
+    result.saved = result.ran && WEXITSTATUS(status) == 0;
+    return result;
+}
+
+// Whether this process may hand files to other users (root in CI).
+bool may_change_owners()
+{
+    scratch_dir probe;
+    const std::string path = probe.file("p");
+    write_text(path, "");
+    return chown(path.c_str(), colleague_uid, lab_gid) == 0;
+}
+
+// ---- what a file carries -------------------------------------------------------------
+
+std::map<std::string, std::string> attributes_of(const std::string& path)
+{
+    std::map<std::string, std::string> out;
+    char names[4096];
+    const ssize_t length = listxattr(path.c_str(), names, sizeof names);
+    for (ssize_t i = 0; i < length; i += static_cast<ssize_t>(std::strlen(names + i)) + 1) {
+        char value[4096];
+        const ssize_t size = getxattr(path.c_str(), names + i, value, sizeof value);
+        if (size >= 0) out[names + i] = std::string(value, static_cast<std::size_t>(size));
+    }
+    return out;
+}
+
+// A POSIX access ACL as the kernel stores it: version 2, then (tag, perm, id)
+// entries in tag order.
+std::string acl_with_user(uid_t user)
+{
+    struct entry {
+        std::uint16_t tag, perm;
+        std::uint32_t id;
+    };
+    const std::uint32_t none = 0xffffffffu;
+    const entry entries[] = {{0x01, 6, none}, {0x02, 6, user}, {0x04, 4, none},
+                             {0x10, 6, none}, {0x20, 0, none}};
+    std::string blob;
+    const auto put = [&](const void* p, std::size_t n) {
+        blob.append(static_cast<const char*>(p), n);
+    };
+    const std::uint32_t version = 2;
+    put(&version, 4);
+    for (const entry& e : entries) {
+        put(&e.tag, 2);
+        put(&e.perm, 2);
+        put(&e.id, 4);
+    }
+    return blob;
+}
+
+std::vector<std::string> sorted_entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (const dirent* e = readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// ---- the cases -----------------------------------------------------------------------
+
+struct keep_case {
+    const char* label;
+    actor who;
+    // Makes the target at path (old contents given); false when the system
+    // refuses what the case needs (attributes not supported, say).
+    std::function<bool(const std::string& folder, const std::string& name,
+                       const std::string& old)>
+        setup;
+    bool saved;
+    const char* reason_part;  // of the refusal
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    nlink_t links;
+    bool through_link;  // the target is a link into "elsewhere"
+};
+
+bool make_file(const std::string& path, const std::string& text, uid_t owner, gid_t group,
+               mode_t mode)
+{
+    write_text(path, text);
+    return chown(path.c_str(), owner, group) == 0 && chmod(path.c_str(), mode) == 0;
+}
+
+bool with_attribute(const std::string& path, const char* name, const std::string& value)
+{
+    return setxattr(path.c_str(), name, value.data(), value.size(), 0) == 0;
+}
+
+const keep_case keep_cases[] = {
+    {"own file in the shared group, with a user attribute", as_saver_in_lab,
+     [](const std::string& folder, const std::string& name, const std::string& old) {
+         const std::string path = folder + "/" + name;
+         return make_file(path, old, saver_uid, lab_gid, 0640) &&
+                with_attribute(path, "user.lab.note", "calibrated");
+     },
+     true, "", saver_uid, lab_gid, 0640, 1, false},
+    {"a colleague's file in the shared group", as_saver_in_lab,
+     [](const std::string& folder, const std::string& name, const std::string& old) {
+         return make_file(folder + "/" + name, old, colleague_uid, lab_gid, 0660);
+     },
+     true, "", colleague_uid, lab_gid, 0660, 1, false},
+    {"an ACL entry for a second user", as_saver_in_lab,
+     [](const std::string& folder, const std::string& name, const std::string& old) {
+         const std::string path = folder + "/" + name;
+         return make_file(path, old, saver_uid, saver_gid, 0640) &&
+                with_attribute(path, "system.posix_acl_access", acl_with_user(colleague_uid));
+     },
+     true, "", saver_uid, saver_gid, 0660, 1, false},
+    {"own file of a group the saver is not in", as_saver_in_lab,
+     [](const std::string& folder, const std::string& name, const std::string& old) {
+         return make_file(folder + "/" + name, old, saver_uid, other_gid, 0644);
+     },
+     true, "", saver_uid, other_gid, 0644, 1, false},
+    {"own file with a second hard link", as_saver_in_lab,
+     [](const std::string& folder, const std::string& name, const std::string& old) {
+         const std::string path = folder + "/" + name;
+         return make_file(path, old, saver_uid, saver_gid, 0644) &&
+                link(path.c_str(), (path + ".link").c_str()) == 0;
+     },
+     true, "", saver_uid, saver_gid, 0644, 2, false},
+    {"root saving a colleague's file with attributes", as_root,
+     [](const std::string& folder, const std::string& name, const std::string& old) {
+         const std::string path = folder + "/" + name;
+         return make_file(path, old, colleague_uid, lab_gid, 0660) &&
+                with_attribute(path, "user.lab.note", "calibrated") &&
+                with_attribute(path, "trusted.lab.origin", "scanner 2");
+     },
+     true, "", colleague_uid, lab_gid, 0660, 1, false},
+    {"root saving a file with a second hard link", as_root,
+     [](const std::string& folder, const std::string& name, const std::string& old) {
+         const std::string path = folder + "/" + name;
+         return make_file(path, old, colleague_uid, lab_gid, 0664) &&
+                link(path.c_str(), (path + ".link").c_str()) == 0;
+     },
+     true, "", colleague_uid, lab_gid, 0664, 2, false},
+    {"a colleague's file the saver may write but not read", as_saver_in_lab,
+     [](const std::string& folder, const std::string& name, const std::string& old) {
+         return make_file(folder + "/" + name, old, colleague_uid, lab_gid, 0620);
+     },
+     false, "cannot be read", colleague_uid, lab_gid, 0620, 1, false},
+    {"a link to a file not made yet", as_saver_in_lab,
+     [](const std::string& folder, const std::string& name, const std::string&) {
+         mkdir((folder + "/elsewhere").c_str(), 0777);
+         chmod((folder + "/elsewhere").c_str(), 0777);
+         return symlink(("elsewhere/" + name).c_str(), (folder + "/" + name).c_str()) == 0;
+     },
+     true, "", saver_uid, saver_gid, 0644, 1, true},
+};
+
+// Each saver over each case, in a sticky folder open to all as a shared lab
+// folder is: the target's contents, owner, group, mode, attributes and links,
+// and nothing else left in the folder.
+TEST(saves_keep, owner_group_mode_attributes_and_links)
+{
+    if (!may_change_owners()) GTEST_SKIP() << "files cannot be given to other users here";
+    for (const saver& s : savers) {
+        for (const keep_case& c : keep_cases) {
+            SCOPED_TRACE(std::string(s.label) + ": " + c.label);
+            scratch_dir dir;
+            ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
+            bool made = true;
+            for (const std::string& name : s.names)
+                made = made && c.setup(dir.path(), name, contents_of(name, "old"));
+            if (!made) {
+                ADD_FAILURE() << "the case cannot be set up here (" << std::strerror(errno) << ")";
+                continue;
+            }
+            std::map<std::string, std::map<std::string, std::string>> attributes;
+            for (const std::string& name : s.names)
+                attributes[name] = attributes_of(dir.file(name));
+            const std::vector<std::string> before = sorted_entries(dir.path());
+
+            const outcome o =
+                run_as(c.who, [&](std::string* error) { return s.save(dir.path(), "new", error); });
+            ASSERT_TRUE(o.ran) << "the saver's identity could not be taken";
+            EXPECT_EQ(o.saved, c.saved) << o.error;
+            if (!c.saved) {
+                EXPECT_NE(o.error.find(c.reason_part), std::string::npos) << o.error;
+            }
+
+            for (const std::string& name : s.names) {
+                SCOPED_TRACE(name);
+                const std::string path = dir.file(name);
+                struct stat info;
+                ASSERT_EQ(lstat(path.c_str(), &info), 0);
+                EXPECT_EQ(S_ISLNK(info.st_mode), c.through_link);
+                ASSERT_EQ(stat(path.c_str(), &info), 0);
+                EXPECT_EQ(read_text(path), contents_of(name, c.saved ? "new" : "old"));
+                EXPECT_EQ(info.st_uid, c.owner);
+                EXPECT_EQ(info.st_gid, c.group);
+                EXPECT_EQ(info.st_mode & 07777, c.mode);
+                EXPECT_EQ(info.st_nlink, c.links);
+                EXPECT_EQ(attributes_of(path), attributes[name]);
+                if (c.links > 1) {
+                    EXPECT_EQ(read_text(path + ".link"), read_text(path));
+                }
+            }
+            EXPECT_EQ(sorted_entries(dir.path()), before);
+            if (c.through_link) {
+                std::vector<std::string> made_there = s.names;
+                std::sort(made_there.begin(), made_there.end());
+                EXPECT_EQ(sorted_entries(dir.file("elsewhere")), made_there);
+            }
+        }
+    }
+}
+
+// ---- interrupted saves -----------------------------------------------------------------
+
+// An unrelated save into the folder, which sweeps it.
+void unrelated_save(const scratch_dir& dir)
+{
+    std::string error;
+    ASSERT_TRUE(save_surface(dir.file("other.shp3"), "other", &error)) << error;
+    std::remove(dir.file("other.shp3").c_str());
+}
+
+bool export_pair(const std::string& prefix, const std::string& tag)
+{
+    obj_export_files files(prefix);
+    if (!files.ready(nullptr)) return false;
+    write_text(files.scratch_prefix() + ".obj", fake_obj(tag));
+    write_text(files.scratch_prefix() + ".mtl", fake_mtl(tag));
+    obj_scene_counts counts;
+    counts.vertices = 3;
+    counts.faces = 1;
+    counts.materials = 1;
+    return files.commit(counts, nullptr);
+}
+
+// What the user does to NAME.obj after the export was killed between its two
+// commits; empty text: nothing.
+struct user_change {
+    const char* label;
+    void (*apply)(const std::string& path);
+    std::string (*result)();  // what NAME.obj then holds
+};
+
+const user_change user_changes[] = {
+    {"nothing", [](const std::string&) {}, [] { return std::string(); }},
+    {"copied a file of their own over it (same inode)",
+     [](const std::string& path) { write_text(path, "# the user's own scene\n"); },
+     [] { return std::string("# the user's own scene\n"); }},
+    {"appended to it",
+     [](const std::string& path) {
+         const std::string text = read_text(path) + "# checked by hand\n";
+         write_text(path, text);
+     },
+     [] { return fake_obj("new") + "# checked by hand\n"; }},
+    {"removed it and made a new one",
+     [](const std::string& path) {
+         std::remove(path.c_str());
+         write_text(path, fake_obj("new") + "v 2 2 2\n");
+     },
+     [] { return fake_obj("new") + "v 2 2 2\n"; }},
+};
+
+// The earlier pair comes back after a kill between the two commits only while
+// the obj is still what the killed export wrote; a file the user put there
+// stays.  With and without an earlier pair, and with an obj that has a second
+// hard link (rewritten in place, so the kill falls at the first rename).
+TEST(saves_keep, an_interrupted_export_is_put_back_only_over_its_own_file)
+{
+    struct setting {
+        const char* label;
+        bool earlier_pair, hard_link;
+        int rename_between;
+    } settings[] = {
+        {"over an earlier pair", true, false, 2},
+        {"with no earlier pair", false, false, 2},
+        {"over an obj with a second link", true, true, 1},
+    };
+    for (const setting& g : settings) {
+        for (const user_change& u : user_changes) {
+            SCOPED_TRACE(std::string(g.label) + ", the user " + u.label);
+            scratch_dir dir;
+            const std::string obj = dir.file("t.obj"), mtl = dir.file("t.mtl");
+            std::vector<std::string> names;
+            if (g.earlier_pair) {
+                ASSERT_TRUE(export_pair(dir.file("t"), "old"));
+                names = {"t.mtl", "t.obj"};
+            }
+            if (g.hard_link) {
+                ASSERT_EQ(link(obj.c_str(), dir.file("t.obj.link").c_str()), 0);
+                names.push_back("t.obj.link");
+            }
+            EXPECT_TRUE(hostile_files::killed_in_child([&] {
+                inject_io_fault(io_step::rename, g.rename_between, io_fault::kill);
+                export_pair(dir.file("t"), "new");
+            }));
+            ASSERT_EQ(read_text(obj), fake_obj("new"));
+            u.apply(obj);
+            unrelated_save(dir);
+
+            const std::string users = u.result();
+            struct stat info;
+            if (!users.empty()) {
+                EXPECT_EQ(read_text(obj), users);
+                if (!g.earlier_pair) names = {"t.obj"};
+            } else if (g.earlier_pair) {
+                EXPECT_EQ(read_text(obj), fake_obj("old"));
+            } else {
+                EXPECT_NE(stat(obj.c_str(), &info), 0);
+            }
+            if (g.earlier_pair) {
+                EXPECT_EQ(read_text(mtl), fake_mtl("old"));
+            }
+            if (g.hard_link && users.empty()) {
+                ASSERT_EQ(stat(obj.c_str(), &info), 0);
+                EXPECT_EQ(info.st_nlink, 2u);
+                EXPECT_EQ(read_text(dir.file("t.obj.link")), fake_obj("old"));
+            }
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(sorted_entries(dir.path()), names);
+        }
+    }
+}
+
+// A save that writes into the file itself (a second hard link) and fails or
+// is killed there: the earlier contents come back, at once or with the next
+// save into the folder, unless the user changed the file meanwhile.
+TEST(saves_keep, a_rewrite_in_place_is_undone_unless_the_user_changed_the_file)
+{
+    scratch_dir dir;
+    const std::string path = dir.file("shape.shp3"), second = dir.file("second.shp3");
+    sh_surface s(50, 6, 1);
+    ASSERT_TRUE(s.write_shp3(path.c_str()));
+    ASSERT_EQ(link(path.c_str(), second.c_str()), 0);
+    const std::string old_text = read_text(path);
+    // Changed in the first and in the last piece of the file.
+    s.xc(5) = 0.75;
+    s.zc(s.zc.rows() - 1) = 0.5;
+    ASSERT_TRUE(s.write_shp3(dir.file("new.shp3").c_str()));
+    const std::string new_text = read_text(dir.file("new.shp3"));
+    std::remove(dir.file("new.shp3").c_str());
+    ASSERT_GT(old_text.size(), 3u * 16384u);
+    const std::vector<std::string> names = {"second.shp3", "shape.shp3"};
+    const auto links_kept = [&] {
+        struct stat info;
+        return stat(path.c_str(), &info) == 0 && info.st_nlink == 2;
+    };
+
+    struct fault {
+        const char* label;
+        io_step step;
+        int n;
+    } faults[] = {{"second piece", io_step::rewrite, 2},
+                  {"last piece", io_step::rewrite, static_cast<int>(old_text.size() / 16384) + 1},
+                  {"sync", io_step::sync, 2}};
+    for (const fault& f : faults) {
+        SCOPED_TRACE(f.label);
+        inject_io_fault(f.step, f.n);
+        std::string error;
+        EXPECT_FALSE(s.write_shp3(path.c_str(), &error));
+        clear_io_faults();
+        EXPECT_NE(error.find("earlier contents are back"), std::string::npos) << error;
+        EXPECT_TRUE(read_text(second) == old_text);
+        EXPECT_TRUE(links_kept());
+        EXPECT_EQ(sorted_entries(dir.path()), names);
+
+        for (const bool user_writes : {false, true}) {
+            SCOPED_TRACE(user_writes ? "the user wrote the file after the kill" : "untouched");
+            EXPECT_TRUE(hostile_files::killed_in_child([&] {
+                inject_io_fault(f.step, f.n, io_fault::kill);
+                s.write_shp3(path.c_str());
+            }));
+            EXPECT_TRUE(read_text(path) != old_text);
+            if (user_writes) write_text(second, "the user's own\n");
+            unrelated_save(dir);
+            // Killed at the sync, the file already held the whole new text.
+            const std::string left = f.step == io_step::sync ? new_text : old_text;
+            EXPECT_TRUE(read_text(second) == (user_writes ? "the user's own\n" : left));
+            EXPECT_TRUE(links_kept());
+            EXPECT_EQ(sorted_entries(dir.path()), names);
+            write_text(second, old_text);
+        }
+    }
+    ASSERT_TRUE(s.write_shp3(path.c_str()));
+    EXPECT_TRUE(read_text(second) == new_text);
+    EXPECT_TRUE(links_kept());
+    EXPECT_EQ(sorted_entries(dir.path()), names);
+}
+
+// The scratch file stays locked until it has replaced the target, so that a
+// sweep by another instance (whose process ids mean nothing here) never
+// takes a live one for a leftover.
+TEST(saves_keep, the_scratch_file_stays_locked_until_the_rename)
+{
+    scratch_dir dir;
+    replacing_file out(dir.file("t.pcs").c_str());
+    ASSERT_NE(out.stream(), nullptr);
+    std::fputs("text\n", out.stream());
+    ASSERT_TRUE(out.prepare());
+    const int fd = open(out.temporary_path().c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    close(fd);
+    EXPECT_TRUE(out.commit());
+    EXPECT_EQ(read_text(dir.file("t.pcs")), "text\n");
+    EXPECT_EQ(sorted_entries(dir.path()), std::vector<std::string>{"t.pcs"});
+}
+
+}  // namespace
