@@ -983,10 +983,16 @@ bool replacing_file::keep_old()
         // sticky folder.
         const std::string name = target + scratch_old_mark + tail;
         if (::link(target.c_str(), name.c_str()) == 0) {
-            kept = name;
-            kept_descriptor = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-            if (kept_descriptor >= 0) flock(kept_descriptor, LOCK_EX | LOCK_NB);
-            return true;
+            // Locked like every scratch file; when the file is locked by
+            // someone else already, a copy is kept instead.
+            const int fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                kept = name;
+                kept_descriptor = fd;
+                return true;
+            }
+            if (fd >= 0) close(fd);
+            unlink(name.c_str());
         }
     }
     const int source = open_regular(target, O_RDONLY);
