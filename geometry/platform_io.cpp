@@ -1042,12 +1042,17 @@ bool replacing_file::rewrite_target()
     }
     // Both stay, so that the next save into the folder puts them back.
     reason += "; its earlier contents are kept as " + kept;
+    let_go();
+    return false;
+}
+
+void replacing_file::let_go()
+{
     kept.clear();
     temporary.clear();
     close_locks();
     if (kept_descriptor >= 0) close(kept_descriptor);
     kept_descriptor = -1;
-    return false;
 }
 
 bool replacing_file::commit()
@@ -1085,11 +1090,7 @@ bool replacing_file::put_back()
     }
     if (!ok) {
         // The earlier contents must not go with their last name.
-        kept.clear();
-        temporary.clear();
-        close_locks();
-        if (kept_descriptor >= 0) close(kept_descriptor);
-        kept_descriptor = -1;
+        let_go();
         return false;
     }
     committed = false;

@@ -189,6 +189,8 @@ private:
     bool make_kept_copy(int source, bool with_attributes);
     bool rewrite_target();
     void close_locks();
+    // Leaves the temporary and the kept file where they are, unlocked.
+    void let_go();
 
     std::string target;
     std::string temporary;

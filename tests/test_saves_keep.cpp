@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,20 @@ bool save_surface(const std::string& path, const std::string& tag, std::string* 
     return s.write_shp3(path.c_str(), error);
 }
 
+// An export of the scene that tag tells apart, as the exporter would write it.
+bool export_pair(const std::string& prefix, const std::string& tag, std::string* error)
+{
+    obj_export_files files(prefix);
+    if (!files.ready(error)) return false;
+    write_text(files.scratch_prefix() + ".obj", fake_obj(tag));
+    write_text(files.scratch_prefix() + ".mtl", fake_mtl(tag));
+    obj_scene_counts counts;
+    counts.vertices = 3;
+    counts.faces = 1;
+    counts.materials = 1;
+    return files.commit(counts, error);
+}
+
 struct saver {
     const char* label;
     std::vector<std::string> names;  // the targets it writes in the folder
@@ -89,15 +104,7 @@ const saver savers[] = {
      }},
     {"OBJ export", {"t.obj", "t.mtl"},
      [](const std::string& folder, const std::string& tag, std::string* error) {
-         obj_export_files files(folder + "/t");
-         if (!files.ready(error)) return false;
-         write_text(files.scratch_prefix() + ".obj", fake_obj(tag));
-         write_text(files.scratch_prefix() + ".mtl", fake_mtl(tag));
-         obj_scene_counts counts;
-         counts.vertices = 3;
-         counts.faces = 1;
-         counts.materials = 1;
-         return files.commit(counts, error);
+         return export_pair(folder + "/t", tag, error);
      }},
 };
 
@@ -221,95 +228,64 @@ std::vector<std::string> sorted_entries(const std::string& folder)
 
 // ---- the cases -----------------------------------------------------------------------
 
+// A target as the users left it (owner, group, mode, attributes, a second
+// hard link, or a link to a file not made yet), who saves over it, and what
+// the save must leave: the same file with the new contents, or, refused,
+// with the old.
 struct keep_case {
     const char* label;
     actor who;
-    // Makes the target at path (old contents given); false when the system
-    // refuses what the case needs (attributes not supported, say).
-    std::function<bool(const std::string& folder, const std::string& name,
-                       const std::string& old)>
-        setup;
-    bool saved;
-    const char* reason_part;  // of the refusal
     uid_t owner;
     gid_t group;
-    mode_t mode;
-    nlink_t links;
-    bool through_link;  // the target is a link into "elsewhere"
+    mode_t mode;  // after the attributes are set (an ACL sets the group bits)
+    std::vector<std::pair<const char*, std::string>> attributes;
+    bool second_link;
+    bool dangling;  // a link to "elsewhere/NAME", which is not there
+    const char* refusal;  // part of the reason; null: saved
 };
-
-bool make_file(const std::string& path, const std::string& text, uid_t owner, gid_t group,
-               mode_t mode)
-{
-    write_text(path, text);
-    return chown(path.c_str(), owner, group) == 0 && chmod(path.c_str(), mode) == 0;
-}
-
-bool with_attribute(const std::string& path, const char* name, const std::string& value)
-{
-    return setxattr(path.c_str(), name, value.data(), value.size(), 0) == 0;
-}
 
 const keep_case keep_cases[] = {
-    {"own file in the shared group, with a user attribute", as_saver_in_lab,
-     [](const std::string& folder, const std::string& name, const std::string& old) {
-         const std::string path = folder + "/" + name;
-         return make_file(path, old, saver_uid, lab_gid, 0640) &&
-                with_attribute(path, "user.lab.note", "calibrated");
-     },
-     true, "", saver_uid, lab_gid, 0640, 1, false},
-    {"a colleague's file in the shared group", as_saver_in_lab,
-     [](const std::string& folder, const std::string& name, const std::string& old) {
-         return make_file(folder + "/" + name, old, colleague_uid, lab_gid, 0660);
-     },
-     true, "", colleague_uid, lab_gid, 0660, 1, false},
-    {"an ACL entry for a second user", as_saver_in_lab,
-     [](const std::string& folder, const std::string& name, const std::string& old) {
-         const std::string path = folder + "/" + name;
-         return make_file(path, old, saver_uid, saver_gid, 0640) &&
-                with_attribute(path, "system.posix_acl_access", acl_with_user(colleague_uid));
-     },
-     true, "", saver_uid, saver_gid, 0660, 1, false},
-    {"own file of a group the saver is not in", as_saver_in_lab,
-     [](const std::string& folder, const std::string& name, const std::string& old) {
-         return make_file(folder + "/" + name, old, saver_uid, other_gid, 0644);
-     },
-     true, "", saver_uid, other_gid, 0644, 1, false},
-    {"own file with a second hard link", as_saver_in_lab,
-     [](const std::string& folder, const std::string& name, const std::string& old) {
-         const std::string path = folder + "/" + name;
-         return make_file(path, old, saver_uid, saver_gid, 0644) &&
-                link(path.c_str(), (path + ".link").c_str()) == 0;
-     },
-     true, "", saver_uid, saver_gid, 0644, 2, false},
-    {"root saving a colleague's file with attributes", as_root,
-     [](const std::string& folder, const std::string& name, const std::string& old) {
-         const std::string path = folder + "/" + name;
-         return make_file(path, old, colleague_uid, lab_gid, 0660) &&
-                with_attribute(path, "user.lab.note", "calibrated") &&
-                with_attribute(path, "trusted.lab.origin", "scanner 2");
-     },
-     true, "", colleague_uid, lab_gid, 0660, 1, false},
-    {"root saving a file with a second hard link", as_root,
-     [](const std::string& folder, const std::string& name, const std::string& old) {
-         const std::string path = folder + "/" + name;
-         return make_file(path, old, colleague_uid, lab_gid, 0664) &&
-                link(path.c_str(), (path + ".link").c_str()) == 0;
-     },
-     true, "", colleague_uid, lab_gid, 0664, 2, false},
-    {"a colleague's file the saver may write but not read", as_saver_in_lab,
-     [](const std::string& folder, const std::string& name, const std::string& old) {
-         return make_file(folder + "/" + name, old, colleague_uid, lab_gid, 0620);
-     },
-     false, "cannot be read", colleague_uid, lab_gid, 0620, 1, false},
-    {"a link to a file not made yet", as_saver_in_lab,
-     [](const std::string& folder, const std::string& name, const std::string&) {
-         mkdir((folder + "/elsewhere").c_str(), 0777);
-         chmod((folder + "/elsewhere").c_str(), 0777);
-         return symlink(("elsewhere/" + name).c_str(), (folder + "/" + name).c_str()) == 0;
-     },
-     true, "", saver_uid, saver_gid, 0644, 1, true},
+    {"own file in the shared group, with a user attribute", as_saver_in_lab, saver_uid, lab_gid,
+     0640, {{"user.lab.note", "calibrated"}}, false, false, nullptr},
+    {"a colleague's file in the shared group", as_saver_in_lab, colleague_uid, lab_gid, 0660, {},
+     false, false, nullptr},
+    {"an ACL entry for a second user", as_saver_in_lab, saver_uid, saver_gid, 0660,
+     {{"system.posix_acl_access", acl_with_user(colleague_uid)}}, false, false, nullptr},
+    {"own file of a group the saver is not in", as_saver_in_lab, saver_uid, other_gid, 0644, {},
+     false, false, nullptr},
+    {"own file with a second hard link", as_saver_in_lab, saver_uid, saver_gid, 0644, {}, true,
+     false, nullptr},
+    {"root saving a colleague's file with attributes", as_root, colleague_uid, lab_gid, 0660,
+     {{"user.lab.note", "calibrated"}, {"trusted.lab.origin", "scanner 2"}}, false, false,
+     nullptr},
+    {"root saving a file with a second hard link", as_root, colleague_uid, lab_gid, 0664, {}, true,
+     false, nullptr},
+    {"a colleague's file the saver may write but not read", as_saver_in_lab, colleague_uid,
+     lab_gid, 0620, {}, false, false, "cannot be read"},
+    // The new file is the saver's, with the mode that umask 022 gives.
+    {"a link to a file not made yet", as_saver_in_lab, saver_uid, saver_gid, 0644, {}, false,
+     true, nullptr},
 };
+
+// Makes the case's target NAME in folder with the given contents; false
+// when the system refuses what the case needs.
+bool set_up(const keep_case& c, const std::string& folder, const std::string& name,
+            const std::string& old)
+{
+    const std::string path = folder + "/" + name;
+    if (c.dangling) {
+        mkdir((folder + "/elsewhere").c_str(), 0777);
+        chmod((folder + "/elsewhere").c_str(), 0777);
+        return symlink(("elsewhere/" + name).c_str(), path.c_str()) == 0;
+    }
+    write_text(path, old);
+    bool ok = chown(path.c_str(), c.owner, c.group) == 0 && chmod(path.c_str(), c.mode) == 0;
+    for (const auto& a : c.attributes)
+        ok = ok && setxattr(path.c_str(), a.first, a.second.data(), a.second.size(), 0) == 0;
+    if (c.second_link) ok = ok && link(path.c_str(), (path + ".link").c_str()) == 0;
+    struct stat info;
+    return ok && stat(path.c_str(), &info) == 0 && (info.st_mode & 07777) == c.mode;
+}
 
 // Each saver over each case, in a sticky folder open to all as a shared lab
 // folder is: the target's contents, owner, group, mode, attributes and links,
@@ -324,7 +300,7 @@ TEST(saves_keep, owner_group_mode_attributes_and_links)
             ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
             bool made = true;
             for (const std::string& name : s.names)
-                made = made && c.setup(dir.path(), name, contents_of(name, "old"));
+                made = made && set_up(c, dir.path(), name, contents_of(name, "old"));
             if (!made) {
                 ADD_FAILURE() << "the case cannot be set up here (" << std::strerror(errno) << ")";
                 continue;
@@ -337,9 +313,10 @@ TEST(saves_keep, owner_group_mode_attributes_and_links)
             const outcome o =
                 run_as(c.who, [&](std::string* error) { return s.save(dir.path(), "new", error); });
             ASSERT_TRUE(o.ran) << "the saver's identity could not be taken";
-            EXPECT_EQ(o.saved, c.saved) << o.error;
-            if (!c.saved) {
-                EXPECT_NE(o.error.find(c.reason_part), std::string::npos) << o.error;
+            const bool saved = c.refusal == nullptr;
+            EXPECT_EQ(o.saved, saved) << o.error;
+            if (!saved) {
+                EXPECT_NE(o.error.find(c.refusal), std::string::npos) << o.error;
             }
 
             for (const std::string& name : s.names) {
@@ -347,20 +324,20 @@ TEST(saves_keep, owner_group_mode_attributes_and_links)
                 const std::string path = dir.file(name);
                 struct stat info;
                 ASSERT_EQ(lstat(path.c_str(), &info), 0);
-                EXPECT_EQ(S_ISLNK(info.st_mode), c.through_link);
+                EXPECT_EQ(S_ISLNK(info.st_mode), c.dangling);
                 ASSERT_EQ(stat(path.c_str(), &info), 0);
-                EXPECT_EQ(read_text(path), contents_of(name, c.saved ? "new" : "old"));
+                EXPECT_EQ(read_text(path), contents_of(name, saved ? "new" : "old"));
                 EXPECT_EQ(info.st_uid, c.owner);
                 EXPECT_EQ(info.st_gid, c.group);
                 EXPECT_EQ(info.st_mode & 07777, c.mode);
-                EXPECT_EQ(info.st_nlink, c.links);
+                EXPECT_EQ(info.st_nlink, c.second_link ? 2u : 1u);
                 EXPECT_EQ(attributes_of(path), attributes[name]);
-                if (c.links > 1) {
+                if (c.second_link) {
                     EXPECT_EQ(read_text(path + ".link"), read_text(path));
                 }
             }
             EXPECT_EQ(sorted_entries(dir.path()), before);
-            if (c.through_link) {
+            if (c.dangling) {
                 std::vector<std::string> made_there = s.names;
                 std::sort(made_there.begin(), made_there.end());
                 EXPECT_EQ(sorted_entries(dir.file("elsewhere")), made_there);
@@ -377,19 +354,6 @@ void unrelated_save(const scratch_dir& dir)
     std::string error;
     ASSERT_TRUE(save_surface(dir.file("other.shp3"), "other", &error)) << error;
     std::remove(dir.file("other.shp3").c_str());
-}
-
-bool export_pair(const std::string& prefix, const std::string& tag)
-{
-    obj_export_files files(prefix);
-    if (!files.ready(nullptr)) return false;
-    write_text(files.scratch_prefix() + ".obj", fake_obj(tag));
-    write_text(files.scratch_prefix() + ".mtl", fake_mtl(tag));
-    obj_scene_counts counts;
-    counts.vertices = 3;
-    counts.faces = 1;
-    counts.materials = 1;
-    return files.commit(counts, nullptr);
 }
 
 // What the user does to NAME.obj after the export was killed between its two
@@ -441,7 +405,7 @@ TEST(saves_keep, an_interrupted_export_is_put_back_only_over_its_own_file)
             const std::string obj = dir.file("t.obj"), mtl = dir.file("t.mtl");
             std::vector<std::string> names;
             if (g.earlier_pair) {
-                ASSERT_TRUE(export_pair(dir.file("t"), "old"));
+                ASSERT_TRUE(export_pair(dir.file("t"), "old", nullptr));
                 names = {"t.mtl", "t.obj"};
             }
             if (g.hard_link) {
@@ -450,7 +414,7 @@ TEST(saves_keep, an_interrupted_export_is_put_back_only_over_its_own_file)
             }
             EXPECT_TRUE(hostile_files::killed_in_child([&] {
                 inject_io_fault(io_step::rename, g.rename_between, io_fault::kill);
-                export_pair(dir.file("t"), "new");
+                export_pair(dir.file("t"), "new", nullptr);
             }));
             ASSERT_EQ(read_text(obj), fake_obj("new"));
             u.apply(obj);
