@@ -539,6 +539,18 @@ std::string give_attributes(const std::string& path, const struct stat& info, in
     return std::string();
 }
 
+// Renames the kept earlier contents over target, the file that replaced
+// them, first giving them its owner, group, attributes and mode: those it
+// was given from the earlier file (the kept file may be a plain copy).
+bool rename_back(const std::string& kept, const std::string& target)
+{
+    const int fd = open(kept.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat info;
+    if (fd >= 0 && stat(target.c_str(), &info) == 0) give_attributes(target, info, fd);
+    if (fd >= 0) close(fd);
+    return std::rename(kept.c_str(), target.c_str()) == 0;
+}
+
 }  // namespace
 
 bool is_scratch_file_name(const std::string& name, long* pid)
@@ -672,7 +684,7 @@ void undo_interrupted_pair(int export_dir_fd)
         return;
     if (lines[4] == "rename") {
         if (!kept.empty())
-            std::rename(kept.c_str(), first.c_str());
+            rename_back(kept, first);
         else
             unlink(first.c_str());
         return;
@@ -686,7 +698,9 @@ void undo_interrupted_pair(int export_dir_fd)
 
 // The entry of the folder opened and locked when it is a leftover whose
 // process is gone, that is the user's and that no one holds; otherwise -1.
-int open_stale(int dir_fd, const std::string& name, bool directory)
+// A file of new contents may be another's: it was given the owner of the
+// file it was to replace, and is only ever removed.
+int open_stale(int dir_fd, const std::string& name, bool directory, bool any_owner = false)
 {
     long pid = 0;
     if (!(directory ? is_export_directory_name(name, &pid) : is_scratch_file_name(name, &pid)) ||
@@ -699,7 +713,7 @@ int open_stale(int dir_fd, const std::string& name, bool directory)
     struct stat info, named;
     // Locked, and still under the name: a live file renamed meanwhile is
     // not the leftover that was listed.
-    if (fstat(fd, &info) == 0 && info.st_uid == geteuid() &&
+    if (fstat(fd, &info) == 0 && (any_owner || info.st_uid == geteuid()) &&
         (directory ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode)) &&
         flock(fd, LOCK_EX | LOCK_NB) == 0 &&
         fstatat(dir_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(info, named))
@@ -746,7 +760,7 @@ void remove_stale_kept(int dir_fd, const std::string& name)
     int new_fd = -1;
     struct stat info;
     if (fstatat(dir_fd, new_name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-        new_fd = open_stale(dir_fd, new_name, false);
+        new_fd = open_stale(dir_fd, new_name, false, true);
         if (new_fd < 0) {  // held by someone: not a leftover after all
             close(old_fd);
             return;
@@ -782,7 +796,7 @@ void remove_stale_new(int dir_fd, const std::string& name)
     struct stat info;
     if (fstatat(dir_fd, (prefix + scratch_old_mark + tail).c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
         return;
-    const int fd = open_stale(dir_fd, name, false);
+    const int fd = open_stale(dir_fd, name, false, true);
     if (fd < 0) return;
     unlinkat(dir_fd, name.c_str(), 0);
     close(fd);
@@ -944,7 +958,7 @@ bool replacing_file::prepare()
 
 // The target's contents into NAME.korvel-old-PID-N, on disk, named in the
 // folder, before the target is touched.
-bool replacing_file::make_kept_copy(int source, bool with_attributes)
+bool replacing_file::make_kept_copy(int source)
 {
     const std::string name = target + scratch_old_mark + tail;
     const int fd = create_locked(name, 0600);
@@ -952,10 +966,7 @@ bool replacing_file::make_kept_copy(int source, bool with_attributes)
         reason = "cannot keep the file's earlier contents beside it " + system_reason();
         return false;
     }
-    struct stat info;
-    bool ok = !with_attributes ||
-              (fstat(source, &info) == 0 && give_attributes(target, info, fd).empty());
-    ok = ok && rewrite_contents(source, fd, false);
+    const bool ok = rewrite_contents(source, fd, false);
     if (ok) {
         const int folder = open(directory_part(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder >= 0) {
@@ -1001,7 +1012,7 @@ bool replacing_file::keep_old()
         discard();
         return false;
     }
-    const bool ok = make_kept_copy(source, why_rewrite.empty());
+    const bool ok = make_kept_copy(source);
     close(source);
     if (!ok) discard();
     return ok;
@@ -1016,7 +1027,7 @@ bool replacing_file::rewrite_target()
         return false;
     }
     const bool keeping = !kept.empty();
-    if (!keeping && !make_kept_copy(to, false)) {
+    if (!keeping && !make_kept_copy(to)) {
         close(to);
         discard();
         return false;
@@ -1083,7 +1094,7 @@ bool replacing_file::put_back()
         ok = to >= 0 && kept_descriptor >= 0 && rewrite_contents(kept_descriptor, to, false);
         if (to >= 0) close(to);
     } else if (!kept.empty()) {
-        ok = std::rename(kept.c_str(), target.c_str()) == 0;
+        ok = rename_back(kept, target);
         if (ok) kept.clear();
     } else {
         ok = had_target || ::unlink(target.c_str()) == 0;

@@ -186,7 +186,7 @@ public:
 
 private:
     void discard();
-    bool make_kept_copy(int source, bool with_attributes);
+    bool make_kept_copy(int source);
     bool rewrite_target();
     void close_locks();
     // Leaves the temporary and the kept file where they are, unlocked.
@@ -242,7 +242,8 @@ bool write_pair_journal(const std::string& path, const pair_journal& journal);
 
 // Removes from directory the leftovers of killed saves, as the replacing_file
 // constructor does: the scratch files above and export scratch directories
-// whose process is gone, that are the user's and that no one holds locked.
+// whose process is gone and that no one holds locked; kept earlier contents
+// and export directories only when they are the user's.
 // A target that such a save left half rewritten gets its earlier contents
 // back, and a pair that an export left half replaced is first put back to
 // the earlier pair, each only while the target still holds exactly what the

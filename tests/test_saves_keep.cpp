@@ -391,14 +391,22 @@ TEST(saves_keep, an_interrupted_export_is_put_back_only_over_its_own_file)
 {
     struct setting {
         const char* label;
-        bool earlier_pair, hard_link;
+        bool earlier_pair, hard_link, colleagues;
         int rename_between;
     } settings[] = {
-        {"over an earlier pair", true, false, 2},
-        {"with no earlier pair", false, false, 2},
-        {"over an obj with a second link", true, true, 1},
+        {"over an earlier pair", true, false, false, 2},
+        {"with no earlier pair", false, false, false, 2},
+        {"over an obj with a second link", true, true, false, 1},
+        // Exported by root: the earlier obj is kept as a copy of root's, and
+        // gets the colleague's owner, group, mode and attribute back.
+        {"over a colleague's pair", true, false, true, 2},
     };
+    const bool root = may_change_owners();
     for (const setting& g : settings) {
+        if (g.colleagues && !root) {
+            ADD_FAILURE() << "skipped \"" << g.label << "\": files cannot be given to others here";
+            continue;
+        }
         for (const user_change& u : user_changes) {
             SCOPED_TRACE(std::string(g.label) + ", the user " + u.label);
             scratch_dir dir;
@@ -411,6 +419,14 @@ TEST(saves_keep, an_interrupted_export_is_put_back_only_over_its_own_file)
             if (g.hard_link) {
                 ASSERT_EQ(link(obj.c_str(), dir.file("t.obj.link").c_str()), 0);
                 names.push_back("t.obj.link");
+            }
+            std::map<std::string, std::string> attributes;
+            if (g.colleagues) {
+                for (const std::string& p : {obj, mtl})
+                    ASSERT_TRUE(chown(p.c_str(), colleague_uid, lab_gid) == 0 &&
+                                chmod(p.c_str(), 0660) == 0 &&
+                                setxattr(p.c_str(), "user.lab.note", "mine", 4, 0) == 0);
+                attributes = attributes_of(obj);
             }
             EXPECT_TRUE(hostile_files::killed_in_child([&] {
                 inject_io_fault(io_step::rename, g.rename_between, io_fault::kill);
@@ -432,6 +448,13 @@ TEST(saves_keep, an_interrupted_export_is_put_back_only_over_its_own_file)
             }
             if (g.earlier_pair) {
                 EXPECT_EQ(read_text(mtl), fake_mtl("old"));
+            }
+            if (g.colleagues && users.empty()) {
+                ASSERT_EQ(stat(obj.c_str(), &info), 0);
+                EXPECT_EQ(info.st_uid, colleague_uid);
+                EXPECT_EQ(info.st_gid, lab_gid);
+                EXPECT_EQ(info.st_mode & 07777, 0660u);
+                EXPECT_EQ(attributes_of(obj), attributes);
             }
             if (g.hard_link && users.empty()) {
                 ASSERT_EQ(stat(obj.c_str(), &info), 0);
