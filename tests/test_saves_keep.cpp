@@ -17,6 +17,8 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -550,6 +552,75 @@ TEST(saves_keep, the_scratch_file_stays_locked_until_the_rename)
     EXPECT_TRUE(out.commit());
     EXPECT_EQ(read_text(dir.file("t.pcs")), "text\n");
     EXPECT_EQ(sorted_entries(dir.path()), std::vector<std::string>{"t.pcs"});
+}
+
+// Another instance of the program in a PID namespace of its own (a container
+// beside the desktop) saves into the folder, sweeping it each time, while
+// this one saves there.  To it this process's id names no process, so only
+// the locks keep it off the live scratch files: every save must go through.
+TEST(saves_keep, an_instance_in_another_pid_namespace_leaves_live_scratch_alone)
+{
+    scratch_dir dir;
+    int ready[2], stop[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(stop), 0);
+    const long saver = static_cast<long>(getpid());
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        close(stop[1]);
+        if (unshare(CLONE_NEWPID) != 0) _exit(77);
+        const pid_t inner = fork();
+        if (inner == 0) {
+            if (!process_gone(saver)) _exit(78);
+            fcntl(stop[0], F_SETFL, O_NONBLOCK);
+            if (::write(ready[1], "r", 1) != 1) _exit(3);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            char byte;
+            bool saved = true;
+            while (::read(stop[0], &byte, 1) < 0 && errno == EAGAIN &&
+                   std::chrono::steady_clock::now() < end) {
+                bool opened = false;
+                std::string error;
+                saved = write_session_text(dir.file("theirs.pcs").c_str(), "theirs\n", opened,
+                                           error) && saved;
+            }
+            _exit(saved ? 0 : 6);
+        }
+        int status = 0;
+        if (inner < 0 || waitpid(inner, &status, 0) != inner) _exit(4);
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 5);
+    }
+    close(ready[1]);
+    close(stop[0]);
+    pollfd started = {ready[0], POLLIN, 0};
+    const bool sweeping = poll(&started, 1, 10000) == 1 && (started.revents & POLLIN);
+    close(ready[0]);
+    int failures = 0;
+    std::string last_error;
+    if (sweeping) {
+        for (int i = 0; i < 400; ++i) {
+            bool opened = false;
+            std::string error;
+            if (!write_session_text(dir.file("shared.pcs").c_str(),
+                                    "session " + std::to_string(i) + "\n", opened, error)) {
+                ++failures;
+                last_error = error;
+            }
+        }
+    }
+    close(stop[1]);
+    const int status = hostile_files::wait_for_child(child, std::chrono::seconds(30));
+    ASSERT_TRUE(status != -1 && WIFEXITED(status)) << "the other instance did not end";
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no PID namespace can be made here";
+    if (WEXITSTATUS(status) == 78) GTEST_SKIP() << "the other namespace sees this process";
+    ASSERT_TRUE(sweeping);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "6: a save of the other instance failed";
+    EXPECT_EQ(failures, 0) << last_error;
+    EXPECT_EQ(read_text(dir.file("shared.pcs")), "session 399\n");
+    EXPECT_EQ(sorted_entries(dir.path()), (std::vector<std::string>{"shared.pcs", "theirs.pcs"}));
 }
 
 }  // namespace
