@@ -490,13 +490,12 @@ std::string give_attributes(const std::string& path, const struct stat& info, in
                                         : "its group is one you are not in";
     // The attributes of the target, and only those: a default ACL of the
     // folder may have given the new file one the target does not have.
-    const auto names_of = [](ssize_t (*list)(const char*, char*, size_t), const char* p,
-                             std::vector<char>& names) {
+    const auto names_of = [](const auto& list, std::vector<char>& names) {
         for (int attempt = 0; attempt < 4; ++attempt) {
-            const ssize_t size = list(p, nullptr, 0);
+            const ssize_t size = list(nullptr, 0);
             if (size < 0) return errno == ENOTSUP || errno == ENODATA;
             names.assign(static_cast<std::size_t>(size), '\0');
-            const ssize_t got = list(p, names.data(), names.size());
+            const ssize_t got = list(names.data(), names.size());
             if (got >= 0) {
                 names.resize(static_cast<std::size_t>(got));
                 return true;
@@ -506,10 +505,10 @@ std::string give_attributes(const std::string& path, const struct stat& info, in
         return false;
     };
     std::vector<char> names, own;
-    if (!names_of(llistxattr, path.c_str(), names))
+    if (!names_of([&](char* list, size_t size) { return llistxattr(path.c_str(), list, size); },
+                  names))
         return "its extended attributes cannot be read " + system_reason();
-    const std::string fd_path = "/proc/self/fd/" + std::to_string(fd);
-    if (names_of(listxattr, fd_path.c_str(), own)) {
+    if (names_of([&](char* list, size_t size) { return flistxattr(fd, list, size); }, own)) {
         for (std::size_t i = 0; i < own.size(); i += std::strlen(&own[i]) + 1) {
             bool also_there = false;
             for (std::size_t j = 0; j < names.size() && !also_there; j += std::strlen(&names[j]) + 1)

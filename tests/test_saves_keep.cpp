@@ -190,17 +190,17 @@ std::map<std::string, std::string> attributes_of(const std::string& path)
     return out;
 }
 
-// A POSIX access ACL as the kernel stores it: version 2, then (tag, perm, id)
-// entries in tag order.
-std::string acl_with_user(uid_t user)
+// A POSIX ACL as the kernel stores it: version 2, then (tag, perm, id)
+// entries in tag order; the owner, the user and the mask get perm.
+std::string acl_with_user(uid_t user, std::uint16_t perm = 6)
 {
     struct entry {
         std::uint16_t tag, perm;
         std::uint32_t id;
     };
     const std::uint32_t none = 0xffffffffu;
-    const entry entries[] = {{0x01, 6, none}, {0x02, 6, user}, {0x04, 4, none},
-                             {0x10, 6, none}, {0x20, 0, none}};
+    const entry entries[] = {{0x01, perm, none}, {0x02, perm, user}, {0x04, 4, none},
+                             {0x10, perm, none}, {0x20, 0, none}};
     std::string blob;
     const auto put = [&](const void* p, std::size_t n) {
         blob.append(static_cast<const char*>(p), n);
@@ -244,6 +244,7 @@ struct keep_case {
     bool second_link;
     bool dangling;  // a link to "elsewhere/NAME", which is not there
     const char* refusal;  // part of the reason; null: saved
+    bool folder_acl = false;  // the folder gives new files an ACL
 };
 
 const keep_case keep_cases[] = {
@@ -264,6 +265,8 @@ const keep_case keep_cases[] = {
      false, nullptr},
     {"a colleague's file the saver may write but not read", as_saver_in_lab, colleague_uid,
      lab_gid, 0620, {}, false, false, "cannot be read"},
+    {"a file without ACL in a folder whose default ACL gives one", as_saver_in_lab, saver_uid,
+     saver_gid, 0644, {}, false, false, nullptr, true},
     // The new file is the saver's, with the mode that umask 022 gives.
     {"a link to a file not made yet", as_saver_in_lab, saver_uid, saver_gid, 0644, {}, false,
      true, nullptr},
@@ -306,6 +309,13 @@ TEST(saves_keep, owner_group_mode_attributes_and_links)
             if (!made) {
                 ADD_FAILURE() << "the case cannot be set up here (" << std::strerror(errno) << ")";
                 continue;
+            }
+            // Set after the targets were made, which have none.
+            const std::string folder_acl = acl_with_user(colleague_uid, 7);
+            if (c.folder_acl) {
+                ASSERT_EQ(setxattr(dir.path().c_str(), "system.posix_acl_default",
+                                   folder_acl.data(), folder_acl.size(), 0),
+                          0);
             }
             std::map<std::string, std::map<std::string, std::string>> attributes;
             for (const std::string& name : s.names)
