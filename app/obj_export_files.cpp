@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "geometry/platform_io.h"
@@ -97,53 +96,6 @@ bool copy_and_prepare(const std::string& from, replacing_file& out)
     return out.prepare();
 }
 
-// The old target kept under a second name while the pair is renamed, so that
-// it can be put back; a link where the file system has them, else a copy.
-struct kept_target {
-    std::string link;
-    std::unique_ptr<replacing_file> copy;
-
-    bool keep(const replacing_file& replacement, std::string* error)
-    {
-        if (!replacement.target_existed()) return true;
-        const std::string& target = replacement.target_path();
-        static unsigned counter = 0;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            // A scratch name: a kill before it goes leaves a leftover that
-            // the next save removes.
-            const std::string name = target + ".tmp-" +
-                                     std::to_string(static_cast<long>(getpid())) + "-" +
-                                     std::to_string(1000000u + ++counter);
-            if (::link(target.c_str(), name.c_str()) == 0) {
-                link = name;
-                return true;
-            }
-            if (errno != EEXIST) break;
-        }
-        copy = std::make_unique<replacing_file>(target.c_str());
-        if (copy_and_prepare(target, *copy)) return true;
-        return fail_with(error, "the old " + name_of(target) + " cannot be kept: " + copy->error());
-    }
-
-    // Puts the old target back over the new one (or removes the new one
-    // when there was none).  False when that failed too.
-    bool restore(const replacing_file& replacement)
-    {
-        if (!link.empty()) {
-            if (std::rename(link.c_str(), replacement.target_path().c_str()) != 0) return false;
-            link.clear();
-            return true;
-        }
-        if (copy) return copy->commit();
-        return replacement.target_existed() || ::unlink(replacement.target_path().c_str()) == 0;
-    }
-
-    ~kept_target()
-    {
-        if (!link.empty()) ::unlink(link.c_str());
-    }
-};
-
 }  // namespace
 
 bool count_obj_export(const std::string& obj_path, const std::string& mtl_path,
@@ -172,6 +124,7 @@ obj_export_files::~obj_export_files()
     std::remove((scratch_prefix_ + ".obj").c_str());
     std::remove((scratch_prefix_ + ".mtl").c_str());
     std::remove((scratch_dir_ + "/" + pair_journal_name).c_str());
+    std::remove((scratch_dir_ + "/" + export_name_note).c_str());
     ::rmdir(scratch_dir_.c_str());
     if (scratch_lock_ >= 0) ::close(scratch_lock_);
 }
@@ -181,17 +134,34 @@ bool obj_export_files::ready(std::string* error)
     if (name_of(prefix_).empty()) return fail_with(error, "no file name was given");
     const std::string folder = directory_of(prefix_);
     remove_stale_scratch_files(folder);
-    std::string pattern =
+    const std::string pattern =
         folder + "/" + export_directory_mark + std::to_string(static_cast<long>(getpid())) + "-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!::mkdtemp(buffer.data()))
-        return fail_with(error, "no file can be created in " + folder);
-    scratch_dir_ = buffer.data();
+    for (int attempt = 0; attempt < 100 && scratch_lock_ < 0; ++attempt) {
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (!::mkdtemp(buffer.data()))
+            return fail_with(error, "no file can be created in " + folder + " (" +
+                                        std::strerror(errno) + ")");
+        // Held while the directory is in use: no other process takes it for
+        // a leftover.  One that a sweep got to first is left to it.
+        const int fd = ::open(buffer.data(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat mine, named;
+        if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &mine) == 0 &&
+            ::lstat(buffer.data(), &named) == 0 && mine.st_dev == named.st_dev &&
+            mine.st_ino == named.st_ino) {
+            scratch_lock_ = fd;
+            scratch_dir_ = buffer.data();
+        } else if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    if (scratch_dir_.empty()) return fail_with(error, "no file can be created in " + folder);
     scratch_prefix_ = scratch_dir_ + "/" + name_of(prefix_);
-    // Held while the directory is in use: no other process takes it for a leftover.
-    scratch_lock_ = ::open(scratch_dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (scratch_lock_ >= 0) flock(scratch_lock_, LOCK_EX | LOCK_NB);
+    // The name the exporter's files have here, for a sweep to know them by.
+    FILE* note = std::fopen((scratch_dir_ + "/" + export_name_note).c_str(), "w");
+    const bool noted = note && std::fprintf(note, "%s\n", name_of(prefix_).c_str()) >= 0;
+    if (note) std::fclose(note);
+    if (!noted) return fail_with(error, "no file can be created in " + folder);
     return true;
 }
 
@@ -221,18 +191,16 @@ bool obj_export_files::commit(const obj_scene_counts& expected, std::string* err
     replacing_file mtl_out(mtl_path().c_str());
     if (!copy_and_prepare(scratch_prefix_ + ".mtl", mtl_out))
         return fail_with(error, mtl_name + ": " + mtl_out.error());
-    kept_target old_obj;
-    if (!old_obj.keep(obj_out, error)) return false;
-    // Should a kill fall between the two renames, the next save into the
-    // folder puts the earlier pair back from this note.  Without one (no
-    // link could be kept), that short gap stays open.
-    struct stat new_obj;
-    if (!old_obj.copy && ::stat(obj_out.temporary_path().c_str(), &new_obj) == 0) {
-        pair_journal journal;
+    if (!obj_out.keep_old()) return fail_with(error, obj_name + ": " + obj_out.error());
+    // Should a kill fall between the two commits, the next save into the
+    // folder puts the earlier obj back from this note, as long as the obj is
+    // still what this export wrote.
+    pair_journal journal;
+    if (file_fingerprint(scratch_prefix_ + ".obj", journal.first_size, journal.first_hash)) {
         journal.first_target = obj_out.target_path();
-        journal.first_device = new_obj.st_dev;
-        journal.first_inode = new_obj.st_ino;
-        journal.first_kept = old_obj.link;
+        journal.first_kept = obj_out.kept_path();
+        journal.first_rewritten = !obj_out.rewrite_reason().empty();
+        journal.second_target = mtl_out.target_path();
         journal.second_temporary = mtl_out.temporary_path();
         write_pair_journal(scratch_dir_ + "/" + pair_journal_name, journal);
     }
@@ -240,13 +208,12 @@ bool obj_export_files::commit(const obj_scene_counts& expected, std::string* err
     if (!obj_out.commit()) return fail_with(error, obj_name + ": " + obj_out.error());
     if (!mtl_out.commit()) {
         std::string said = mtl_name + ": " + mtl_out.error();
-        if (!old_obj.restore(obj_out)) {
-            // The old file must not go with its last name.
+        const std::string kept = obj_out.kept_path();
+        if (!obj_out.put_back())
             said += "; the earlier " + obj_name + " could not be put back" +
-                    (old_obj.link.empty() ? std::string() : " and is kept as " + old_obj.link);
-            old_obj.link.clear();
-        }
+                    (kept.empty() ? std::string() : " and is kept as " + kept);
         return fail_with(error, said);
     }
+    obj_out.drop_kept();
     return true;
 }

@@ -4,11 +4,11 @@
 // The two files of an OBJ export (prefix + ".obj" and ".mtl").  The exporter
 // writes them into a scratch directory beside the targets.  Only when both
 // hold the whole scene are they copied beside the targets, made complete on
-// disk, and renamed over the targets one right after the other; a failure
-// of the second rename puts the first target back.  So a failed export
-// leaves a user's earlier pair as it was.  A kill between the two renames
-// leaves a note (pair_journal) by which the next save into the folder puts
-// the earlier .obj back.
+// disk, and replaced (replacing_file) one right after the other; a failure
+// of the second puts the first target back.  So a failed export leaves a user's
+// earlier pair as it was.  A kill between the two leaves a note
+// (pair_journal) by which the next save into the folder puts the earlier
+// .obj back, unless the .obj was changed since.
 //
 // The scratch directory is named .korvel-export-PID-XXXXXX and held locked
 // while in use; a later save or export into the same folder removes the ones

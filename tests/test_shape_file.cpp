@@ -971,30 +971,34 @@ TEST(shape_file_write, each_fault_point_leaves_the_old_file_and_nothing_else)
 }
 
 // Leftovers are recognised by their exact name, their owner's being gone and
-// their being unlocked; anything else in the folder stays.
+// their being unlocked; anything else in the folder stays, also names of
+// another program's scratch files.
 TEST(shape_file_write, a_save_removes_only_leftovers_of_killed_saves)
 {
     scratch_dir dir;
     const hostile_files::process_ids ids;
     const std::string &gone = ids.gone, &alive = ids.alive;
     const hostile_files::leftover_case cases[] = {
-        {"a.shp3.tmp-" + gone + "-1", true},
-        {"session.pcs.tmp-" + gone + "-17", true},
-        {"notes.tmp-" + alive + "-1", false},   // its process still runs
-        {"b.shp3.tmp-0" + gone + "-1", false},  // not a number the program writes
-        {"b.shp3.tmp-" + gone + "-", false},
-        {"b.shp3.tmp-" + gone + "-1x", false},
-        {".tmp-" + gone + "-1", false},         // no target name
-        {"b.shp3.tmp-" + gone, false},
-        {"b.shp3.tmp-" + gone + "-2.bak", false},
+        {"a.shp3.korvel-new-" + gone + "-1", true},
+        {"session.pcs.korvel-new-" + gone + "-17", true},
+        {"c.obj.korvel-old-" + gone + "-3", true},  // kept of a save that was done
+        {"thesis.tex.tmp-" + gone + "-2", false},   // another program's
+        {"notes.korvel-new-" + alive + "-1", false},   // its process still runs
+        {"b.shp3.korvel-new-0" + gone + "-1", false},  // not a number the program writes
+        {"b.shp3.korvel-new-" + gone + "-", false},
+        {"b.shp3.korvel-new-" + gone + "-1x", false},
+        {".korvel-new-" + gone + "-1", false},         // no target name
+        {"b.shp3.korvel-new-" + gone, false},
+        {"b.shp3.korvel-new-" + gone + "-2.bak", false},
+        {"b.shp3.korvel-tmp-" + gone + "-2", false},
         {"plain.shp3", false},
         {".korvel-export-" + gone + "-aB3x9Z", false},  // a file, not an export's directory
     };
     for (const hostile_files::leftover_case& c : cases) write_text(dir.file(c.name), "x");
     // A directory of the pattern, and a leftover some process holds locked.
-    const std::string folder = "d.shp3.tmp-" + gone + "-1";
+    const std::string folder = "d.shp3.korvel-new-" + gone + "-1";
     ASSERT_EQ(mkdir(dir.file(folder).c_str(), 0755), 0);
-    const std::string locked = "locked.shp3.tmp-" + gone + "-1";
+    const std::string locked = "locked.shp3.korvel-new-" + gone + "-1";
     write_text(dir.file(locked), "x");
     const int lock_fd = open(dir.file(locked).c_str(), O_RDONLY);
     ASSERT_GE(lock_fd, 0);
@@ -1003,6 +1007,7 @@ TEST(shape_file_write, a_save_removes_only_leftovers_of_killed_saves)
     const std::string export_dir = ".korvel-export-" + gone + "-Qw3rt7";
     ASSERT_EQ(mkdir(dir.file(export_dir).c_str(), 0755), 0);
     write_text(dir.file(export_dir + "/scene.obj"), "v 0 0 0\n");
+    write_text(dir.file(export_dir + "/export-name"), "scene\n");
 
     sh_surface s(1, grid, surface_mesh);
     ASSERT_TRUE(s.write_shp3(dir.file("saved.shp3").c_str()));

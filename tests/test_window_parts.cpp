@@ -441,11 +441,23 @@ TEST(obj_export_files, an_export_removes_only_leftovers_of_killed_exports)
     for (const hostile_files::leftover_case& c : cases) {
         ASSERT_EQ(mkdir(dir.file(c.name).c_str(), 0755), 0) << c.name;
         write_text(dir.file(c.name) + "/s.obj", "v 0 0 0\n");
+        write_text(dir.file(c.name) + "/s.mtl", "newmtl m\n");
+        write_text(dir.file(c.name) + "/export-name", "s\n");
     }
-    // A directory of the pattern that someone put more into keeps that.
+    // A directory of the pattern that someone put more into keeps that, and
+    // only the export's own files go from it.
     const std::string crowded = ".korvel-export-" + gone + "-Crowd1";
     ASSERT_EQ(mkdir(dir.file(crowded).c_str(), 0755), 0);
     ASSERT_EQ(mkdir((dir.file(crowded) + "/inner").c_str(), 0755), 0);
+    write_text(dir.file(crowded) + "/thesis.tex", "mine");
+    write_text(dir.file(crowded) + "/thesis.obj", "mine");
+    write_text(dir.file(crowded) + "/s.obj", "v 0 0 0\n");
+    write_text(dir.file(crowded) + "/export-name", "s\n");
+    // Without the note of the export's name, nothing in it is taken for the
+    // export's.
+    const std::string unnamed = ".korvel-export-" + gone + "-NoNam3";
+    ASSERT_EQ(mkdir(dir.file(unnamed).c_str(), 0755), 0);
+    write_text(dir.file(unnamed) + "/s.obj", "mine");
 
     std::string error;
     ASSERT_TRUE(export_pair(dir.file("s"), scene_of(1, "a"), &error)) << error;
@@ -453,6 +465,11 @@ TEST(obj_export_files, an_export_removes_only_leftovers_of_killed_exports)
     for (const hostile_files::leftover_case& c : cases)
         EXPECT_EQ(stat(dir.file(c.name).c_str(), &info) != 0, c.removed) << c.name;
     EXPECT_EQ(stat((dir.file(crowded) + "/inner").c_str(), &info), 0);
+    EXPECT_EQ(read_text(dir.file(crowded) + "/thesis.tex"), "mine");
+    EXPECT_EQ(read_text(dir.file(crowded) + "/thesis.obj"), "mine");
+    EXPECT_NE(stat((dir.file(crowded) + "/s.obj").c_str(), &info), 0);
+    EXPECT_NE(stat((dir.file(crowded) + "/export-name").c_str(), &info), 0);
+    EXPECT_EQ(read_text(dir.file(unnamed) + "/s.obj"), "mine");
     rmdir((dir.file(crowded) + "/inner").c_str());
 }
 
