@@ -476,6 +476,15 @@ bool read_session_text(const char* path, std::string& text, bool& opened, std::s
 
 bool write_session_text(const char* path, const std::string& text, bool& opened,
                         std::string& error) {
+    // Six-digit printing can make a session longer than the values it came
+    // from; what the reader would refuse by its size is not written.
+    if (text.size() > max_session_file_bytes) {
+        opened = true;
+        error = "the session would take " + std::to_string(text.size()) +
+                " bytes, more than the " + std::to_string(max_session_file_bytes) +
+                " a session file may hold";
+        return false;
+    }
     replacing_file out(path);
     opened = out.stream() != nullptr;
     if (opened && std::fwrite(text.data(), 1, text.size(), out.stream()) != text.size())

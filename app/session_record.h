@@ -66,7 +66,9 @@ constexpr std::size_t max_session_file_bytes = std::size_t(256) << 20;
 bool read_session_text(const char* path, std::string& text, bool& opened, std::string& error);
 
 // Replaces the file at path by text through a temporary file: on any failure
-// the old file stays as it was.  opened tells whether writing could start.
+// the old file stays as it was.  A text longer than max_session_file_bytes is
+// refused before anything is touched.  opened is false only when the file
+// could not be opened for writing.
 bool write_session_text(const char* path, const std::string& text, bool& opened,
                         std::string& error);
 

@@ -543,6 +543,31 @@ TEST(SessionFiles, WrittenFileReadsBack) {
     EXPECT_EQ(read, text);
 }
 
+// The writer takes what the reader's size cap takes, and no byte more: a
+// longer text is refused with the reason before anything is touched.
+TEST(SessionFiles, TextBeyondTheReadersCapIsNotWritten) {
+    scratch_dir dir;
+    const std::string target = dir.file("old.pcs");
+    const std::string old = "version\n2000\nthe old session\n";
+    write_file(target, old);
+    std::string text(max_session_file_bytes + 1, '7');
+
+    bool opened = false;
+    std::string error;
+    EXPECT_FALSE(write_session_text(target.c_str(), text, opened, error));
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(error, "the session would take 268435457 bytes, more than the 268435456 a session "
+                     "file may hold");
+    EXPECT_EQ(contents_of(target), old);
+    EXPECT_EQ(std::system(("test $(ls -A " + dir.path + " | wc -l) -eq 1").c_str()), 0);
+
+    text.pop_back();
+    ASSERT_TRUE(write_session_text(target.c_str(), text, opened, error)) << error;
+    std::string read;
+    ASSERT_TRUE(read_session_text(target.c_str(), read, opened, error)) << error;
+    EXPECT_EQ(read.size(), max_session_file_bytes);
+}
+
 TEST(SessionFiles, WhatCannotBeOpenedOrIsNoFile) {
     scratch_dir dir;
     ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
