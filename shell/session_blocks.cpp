@@ -284,6 +284,11 @@ bool parse_surface(block_reader& in, surface_block& s) {
     s.component_names.resize(static_cast<std::size_t>(count));
     for (std::string& name : s.component_names)
         if (!in.token(name, "component name", max_name_length)) return false;
+    // Columns the file leaves unnamed are named as a shape file's are, so
+    // that a shape save writes them too.
+    const std::size_t columns = 3 + static_cast<std::size_t>(s.field_coefficients.cols());
+    while (s.component_names.size() < columns)
+        s.component_names.push_back(default_component_name(s.component_names.size()));
     return true;
 }
 

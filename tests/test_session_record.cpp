@@ -21,6 +21,7 @@
 
 #include "app/session_record.h"
 #include "geometry/resolution_limits.h"
+#include "geometry/sh_surface.h"
 #include "shell/session_blocks.h"
 #include "test_session_support.h"
 #include "test_shell_support.h"
@@ -359,6 +360,79 @@ TEST(SessionRecord, MalformedFilesChangeNothing) {
     session_record record;
     std::string error;
     EXPECT_TRUE(read_record(good, *current, record, error)) << error;
+}
+
+// The expression-field surface of a session, as read, saved as a shape file
+// and read back; false when the save is refused (the reason in error).
+bool shape_saved_from(const std::string& session, const std::string& path, sh_surface& back,
+                      std::string& error) {
+    auto current = make_shell(2, 8, 1, 2);
+    session_record record;
+    if (!read_record(session, *current, record, error)) {
+        ADD_FAILURE() << "the session is refused: " << error;
+        return false;
+    }
+    if (!record.shell->expression_field_surface->write_shp3(path.c_str(), &error)) return false;
+    testing::internal::CaptureStdout();
+    const bool read = back.read_shp3(path.c_str(), &error);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(read) << error;
+    return read;
+}
+
+// A hand-made session may name fewer fields than it has columns: the
+// columns are named as a shape file's are, and a shape save keeps them all.
+TEST(SessionRecord, UnnamedFieldColumnsAreNamedAndKeptByAShapeSave) {
+    auto source = populated_shell();
+    const std::string good = session_text(2000, *source, changed_settings());
+    // The expression-field surface's names: the count, x, y, z, twist, eve.
+    const std::string no_eve = with_token(with_token(good, "twist", -4, "4"), "eve", 0, "");
+    struct naming {
+        const char* what;
+        std::string text;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"one field unnamed", no_eve, {"x", "y", "z", "twist", "field_2"}},
+        {"both fields unnamed", with_token(with_token(no_eve, "twist", -4, "3"), "twist", 0, ""),
+         {"x", "y", "z", "field_1", "field_2"}},
+    };
+    scratch_dir dir;
+    for (const naming& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto current = make_shell(2, 8, 1, 2);
+        session_record record;
+        std::string error;
+        ASSERT_TRUE(read_record(c.text, *current, record, error)) << error;
+        EXPECT_EQ(record.shell->expression_field_surface->component_names, c.names);
+
+        sh_surface back(2, 6, 1);
+        ASSERT_TRUE(shape_saved_from(c.text, dir.file("s.shp3"), back, error)) << error;
+        std::vector<std::string> as_read = c.names;
+        as_read.back() += "\n";  // the names line's own, as the shape reader keeps it
+        EXPECT_EQ(back.component_names, as_read);
+        ASSERT_EQ(back.field_coefficients.cols(), 2);
+        EXPECT_EQ(back.field_coefficients(2, 0), 1.0);
+        EXPECT_EQ(back.field_coefficients(4, 1), -0.25);
+    }
+}
+
+// Two names within the session's limit of a megabyte each make a names line
+// beyond the shape file's: the shape save refuses and leaves the file.
+TEST(SessionRecord, NamesThatASessionHoldsButAShapeFileCannot) {
+    auto source = populated_shell();
+    const std::string good = session_text(2000, *source, changed_settings());
+    const std::string long_names = with_token(with_token(good, "twist", 0, std::string(600000, 't')),
+                                              "eve", 0, std::string(600000, 'e'));
+    scratch_dir dir;
+    const std::string path = dir.file("s.shp3");
+    write_file(path, "old shape\n");
+    sh_surface back(2, 6, 1);
+    std::string error;
+    EXPECT_FALSE(shape_saved_from(long_names, path, back, error));
+    EXPECT_NE(error.find("the names line would be 1200008 characters long, more than the 1048576"),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(contents_of(path), "old shape\n");
 }
 
 // Values the form's fields would refuse, and values that are not finite:
