@@ -435,6 +435,99 @@ TEST(SessionRecord, NamesThatASessionHoldsButAShapeFileCannot) {
     EXPECT_EQ(contents_of(path), "old shape\n");
 }
 
+// A file cut short says in which block and at which item it ends.
+TEST(SessionRecord, ACutFileSaysWhereItEnds) {
+    auto source = populated_shell();
+    const std::string good = session_text(2000, *source, changed_settings());
+    const auto spans = token_spans(good);
+    // The text up to the token `offset` places after the first token equal to anchor.
+    const auto cut_before = [&](const std::string& anchor, int offset) {
+        for (std::size_t k = 0; k < spans.size(); ++k)
+            if (good.compare(spans[k].first, spans[k].second - spans[k].first, anchor) == 0)
+                return good.substr(0, spans.at(k + static_cast<std::size_t>(offset)).first);
+        ADD_FAILURE() << "no token " << anchor;
+        return good;
+    };
+    const std::string midplane = "midplane_surface>>>>>>>>>>>>>>>>>>>";
+    const std::string undeformed = "undeformed_surface>>>>>>>>>>>>>>>>>>>";
+    const std::string thickness = "Thickness_field_>>>>>>>>>>>>>>>>>>>";
+    // Degree 3 (16 coefficients) for the shapes; degree 2 with two fields and
+    // the names x, y, z, twist, eve for the expression-field surface.
+    struct cut {
+        std::string text;
+        const char* says;
+    } cuts[] = {
+        {cut_before("version", 1), "the file ends in the session version"},
+        {cut_before("version", 2), "the file ends in the shell_object label"},
+        {cut_before("version", 3), "shell: the file ends in the version label"},
+        {cut_before(midplane, -1), "shell: the file ends in the shell version"},
+        {cut_before(midplane, 0), "shell: the file ends in the midplane_surface label"},
+        {cut_before(midplane, 1), "shell: midplane_surface: basis: the file ends in gdim"},
+        {cut_before(midplane, 2), "shell: midplane_surface: basis: the file ends in L_max"},
+        {cut_before(midplane, 3), "shell: midplane_surface: mesh: the file ends in the mesh id"},
+        {cut_before(midplane, 4), "shell: midplane_surface: mesh: the file ends in L_max"},
+        {cut_before(midplane, 5), "shell: midplane_surface: the file ends in the row count of xc"},
+        {cut_before(midplane, 6), "shell: midplane_surface: the file ends in the column count of xc"},
+        {cut_before(midplane, 18), "shell: midplane_surface: the file ends in xc value 12 of 16"},
+        {cut_before(midplane, 45), "shell: midplane_surface: the file ends in zc value 3 of 16"},
+        {cut_before(undeformed, 1), "shell: undeformed_surface: basis: the file ends in gdim"},
+        {cut_before("twist", -18),
+         "shell: expression_field_surface: the file ends in scalar-field value 5 of 18"},
+        {cut_before("twist", -4),
+         "shell: expression_field_surface: the file ends in the component name count"},
+        {cut_before("twist", 0),
+         "shell: expression_field_surface: the file ends in component name 4 of 5"},
+        {cut_before("eve", 1), "shell: the file ends in the Young's modulus"},
+        {cut_before("eve", 3), "shell: the file ends in the Poisson ratio"},
+        {cut_before("eve", 20), "shell: the file ends in expression_lmax"},
+        {cut_before("eve", 32), "shell: the file ends in the threshold of fold 2"},
+        {cut_before(thickness, 0), "shell: the file ends in the Thickness_field_ label"},
+        {cut_before(thickness, 1), "shell: the file ends in the row count of the thickness field"},
+        {cut_before(thickness, 5), "shell: the file ends in thickness field value 3 of 16"},
+        {cut_before("intersection_test_vm", 0),
+         "window settings: the file ends in intersection_test_vm"},
+        {cut_before("model_for_C_o", 0), "window settings: the file ends in model_for_C_o"},
+        {cut_before("use_mirror_symmetry", 2), "window settings: the file ends in the optimizer tab"},
+        {cut_before("use_mirror_symmetry", 18),
+         "window settings: the file ends in lineEdit_ISRES_vtol"},
+    };
+    auto current = make_shell(2, 8, 1, 2);
+    for (const cut& c : cuts) {
+        SCOPED_TRACE(c.says);
+        session_record record;
+        std::string error;
+        EXPECT_FALSE(read_record(c.text, *current, record, error));
+        EXPECT_EQ(error, c.says);
+    }
+}
+
+// Items missing or added inside a complete file are told from its end.
+TEST(SessionRecord, ItemsMissingOrAddedBeforeTheSettings) {
+    auto source = populated_shell();
+    const std::string good = session_text(2000, *source, changed_settings());
+    const std::string thickness = "Thickness_field_>>>>>>>>>>>>>>>>>>>";
+    const std::string last_value = with_token(good, "intersection_test_vm", -1, "");
+    struct changed {
+        std::string text;
+        const char* says;
+    } files[] = {
+        {last_value, "shell: not a number for thickness field value 16 of 16: \"intersection_test_vm\""},
+        {with_token(good, "intersection_test_vm", 0, "7 intersection_test_vm"),
+         "shell: unexpected item \"7\" after the block"},
+        {with_token(good, "intersection_test_inner", 1, ""),
+         "window settings: intersection_test_inner is \"intersection_test_outer\", not a whole "
+         "number"},
+    };
+    auto current = make_shell(2, 8, 1, 2);
+    for (const changed& f : files) {
+        SCOPED_TRACE(f.says);
+        session_record record;
+        std::string error;
+        EXPECT_FALSE(read_record(f.text, *current, record, error));
+        EXPECT_EQ(error, f.says);
+    }
+}
+
 // Values the form's fields would refuse, and values that are not finite:
 // each file is a written one with one token changed.
 TEST(SessionRecord, ValuesTheFieldsRefuseAndValuesThatAreNotFinite) {
