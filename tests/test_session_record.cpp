@@ -435,8 +435,9 @@ TEST(SessionRecord, NamesThatASessionHoldsButAShapeFileCannot) {
     EXPECT_EQ(contents_of(path), "old shape\n");
 }
 
-// A file cut short says in which block and at which item it ends.
-TEST(SessionRecord, ACutFileSaysWhereItEnds) {
+// A file cut short, or with items missing or added, says in which block and
+// at which item reading stopped.
+TEST(SessionRecord, ARefusalSaysWhereReadingStopped) {
     auto source = populated_shell();
     const std::string good = session_text(2000, *source, changed_settings());
     const auto spans = token_spans(good);
@@ -490,6 +491,14 @@ TEST(SessionRecord, ACutFileSaysWhereItEnds) {
         {cut_before("use_mirror_symmetry", 2), "window settings: the file ends in the optimizer tab"},
         {cut_before("use_mirror_symmetry", 18),
          "window settings: the file ends in lineEdit_ISRES_vtol"},
+        // Items missing or added inside a complete file are told from its end.
+        {with_token(good, "intersection_test_vm", -1, ""),
+         "shell: not a number for thickness field value 16 of 16: \"intersection_test_vm\""},
+        {with_token(good, "intersection_test_vm", 0, "7 intersection_test_vm"),
+         "shell: unexpected item \"7\" after the block"},
+        {with_token(good, "intersection_test_inner", 1, ""),
+         "window settings: intersection_test_inner is \"intersection_test_outer\", not a whole "
+         "number"},
     };
     auto current = make_shell(2, 8, 1, 2);
     for (const cut& c : cuts) {
@@ -498,33 +507,6 @@ TEST(SessionRecord, ACutFileSaysWhereItEnds) {
         std::string error;
         EXPECT_FALSE(read_record(c.text, *current, record, error));
         EXPECT_EQ(error, c.says);
-    }
-}
-
-// Items missing or added inside a complete file are told from its end.
-TEST(SessionRecord, ItemsMissingOrAddedBeforeTheSettings) {
-    auto source = populated_shell();
-    const std::string good = session_text(2000, *source, changed_settings());
-    const std::string thickness = "Thickness_field_>>>>>>>>>>>>>>>>>>>";
-    const std::string last_value = with_token(good, "intersection_test_vm", -1, "");
-    struct changed {
-        std::string text;
-        const char* says;
-    } files[] = {
-        {last_value, "shell: not a number for thickness field value 16 of 16: \"intersection_test_vm\""},
-        {with_token(good, "intersection_test_vm", 0, "7 intersection_test_vm"),
-         "shell: unexpected item \"7\" after the block"},
-        {with_token(good, "intersection_test_inner", 1, ""),
-         "window settings: intersection_test_inner is \"intersection_test_outer\", not a whole "
-         "number"},
-    };
-    auto current = make_shell(2, 8, 1, 2);
-    for (const changed& f : files) {
-        SCOPED_TRACE(f.says);
-        session_record record;
-        std::string error;
-        EXPECT_FALSE(read_record(f.text, *current, record, error));
-        EXPECT_EQ(error, f.says);
     }
 }
 
