@@ -380,6 +380,18 @@ std::int64_t add_bytes(std::int64_t a, std::int64_t b) {
     return a + b;
 }
 
+// Why a shell block read up to stop does not end where the window's
+// settings begin at items_begin, or empty.
+std::string block_end_refusal(const std::string& text, std::size_t stop, std::size_t items_begin) {
+    std::string extra;
+    const std::size_t extra_begin = next_token(text, stop, extra) ? stop - extra.size() : text.size();
+    if (extra_begin < items_begin)
+        return "unexpected item \"" + printable_excerpt(extra, 40) + "\" after the block";
+    if (extra_begin > items_begin)
+        return "items are missing: the block reaches into the window's settings";
+    return std::string();
+}
+
 // Where a session whose window's settings are not at its end stops: its
 // shell block read forward, then the settings after it.  Empty when both
 // read.
@@ -588,16 +600,7 @@ bool stage_shell_block(const std::string& text, const shell_object& current,
         std::istream in(&buffer);
         in.imbue(std::locale::classic());
         const double kept_fold2_factor = current.fold2_stiffness_factor;
-        const shell_block_check check = [&, window, kept_fold2_factor](const shell_block_view& b) {
-            // The block must end where the window's settings begin.
-            std::size_t next = record.shell_block_begin + buffer.offset();
-            std::string extra;
-            const std::size_t extra_begin =
-                next_token(text, next, extra) ? next - extra.size() : text.size();
-            if (extra_begin < record.shell_block_end)
-                return "unexpected item \"" + printable_excerpt(extra, 40) + "\" after the block";
-            if (extra_begin > record.shell_block_end)
-                return std::string("items are missing: the block reaches into the window's settings");
+        const shell_block_check check = [window, kept_fold2_factor](const shell_block_view& b) {
             surface_layout layouts[3];
             for (int k = 0; k < 3; ++k)
                 layouts[k] = {b.surfaces[k].L_max, b.surfaces[k].gdim, b.surfaces[k].mesh_id};
@@ -605,7 +608,14 @@ bool stage_shell_block(const std::string& text, const shell_object& current,
             return why.empty() ? shell_values_refusal(b, kept_fold2_factor) : why;
         };
         std::string why;
-        if (!read_shell_object_block(in, *staged, &why, check)) {
+        // The block must end where the window's settings begin.
+        const shell_block_check ends_in_place = [&](const shell_block_view& b) {
+            const std::string misplaced =
+                block_end_refusal(text, record.shell_block_begin + buffer.offset(),
+                                  record.shell_block_end);
+            return misplaced.empty() ? check(b) : misplaced;
+        };
+        if (!read_shell_object_block(in, *staged, &why, ends_in_place)) {
             error = "shell: " + why;
             return false;
         }
