@@ -82,7 +82,10 @@ struct session_record {
 };
 
 // First step: the version and the window's items, found from the end of the
-// text, which nothing may follow.  Builds nothing.
+// text, which nothing may follow.  Builds nothing.  When they are not there,
+// the file is read forward and error says in which block and at which item
+// it stops ("shell: midplane_surface: the file ends in xc value 12 of 289",
+// "window settings: the file ends in lineEdit_ISRES_vtol").
 bool parse_session_items(const std::string& text, session_record& record, std::string& error);
 
 // The window a session is opened into: the working degree that the shapes
