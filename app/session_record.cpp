@@ -139,7 +139,8 @@ struct item_reader {
     const std::string* take() {
         if (failed()) return nullptr;
         if (next >= tokens.size()) {
-            fail("the file ends in " + item);
+            // The items name themselves; the block is named where the file ends.
+            fail("window settings: the file ends in " + item);
             return nullptr;
         }
         return &tokens[next++];
@@ -411,7 +412,7 @@ std::string where_reading_stops(const std::string& text, std::size_t block_begin
     session_settings settings;
     item_reader reader{tokens, 0, "intersection_test_vm", true, {}};
     visit_window_items(reader, settings, session_version);
-    return reader.failed() ? "window settings: " + reader.error : std::string();
+    return reader.error;
 }
 
 }  // namespace
@@ -564,7 +565,7 @@ bool parse_session_items(const std::string& text, session_record& record, std::s
     if (at_the_end) visit_window_items(reader, settings, version);
     // Labels are not required to match, but they tell what went wrong.
     if (at_the_end && reader.failed() && reader.labels_in_place) {
-        error = "window settings: " + reader.error;
+        error = reader.error;
         return false;
     }
     if (!at_the_end || reader.failed()) {

@@ -497,8 +497,7 @@ TEST(SessionRecord, ARefusalSaysWhereReadingStopped) {
         {with_token(good, "intersection_test_vm", 0, "7 intersection_test_vm"),
          "shell: unexpected item \"7\" after the block"},
         {with_token(good, "intersection_test_inner", 1, ""),
-         "window settings: intersection_test_inner is \"intersection_test_outer\", not a whole "
-         "number"},
+         "intersection_test_inner is \"intersection_test_outer\", not a whole number"},
     };
     auto current = make_shell(2, 8, 1, 2);
     for (const cut& c : cuts) {

@@ -380,7 +380,9 @@ TEST(SessionBlock, NameCountsNeedNotMatchTheColumns) {
         ASSERT_TRUE(read_shell_object_block(in, *target, &error)) << error;
         EXPECT_EQ(target->midplane_surface->component_names, r.read.empty() ? r.names : r.read);
         EXPECT_EQ(target->midplane_surface->field_coefficients.cols(), r.columns);
-        if (r.read.empty()) EXPECT_EQ(shell_block_text(*target), text);
+        if (r.read.empty()) {
+            EXPECT_EQ(shell_block_text(*target), text);
+        }
     }
 }
 
