@@ -120,7 +120,8 @@ void Plicora::open_session(const std::string& path) {
     std::string error;
     bool opened = false;
     if (!read_session_text(path.c_str(), text, opened, error)) {
-        show_message(opened ? "Failed to read file: " + error : "Failed to open file for reading.");
+        show_message(opened ? "Failed to read file " + path + ": " + error
+                            : "Failed to open file for reading.");
         return;
     }
 
@@ -143,7 +144,7 @@ void Plicora::open_session(const std::string& path) {
     if (!ok) {
         progress.reset();
         report("\nThe session was not read: " + error + "\n");
-        show_message("Failed to read file: " + error);
+        show_message("Failed to read file " + path + ": " + error);
         return;
     }
     // The checked shell takes the old one's place: reading into the window's

@@ -127,14 +127,18 @@ struct item_reader {
         if (error.empty()) error = why;
     }
     const std::string* take() {
-        if (failed() || next >= tokens.size()) return nullptr;
+        if (failed()) return nullptr;
+        if (next >= tokens.size()) {
+            // The items name themselves; the block is named where the file ends.
+            fail("window settings: the file ends in " + item);
+            return nullptr;
+        }
         return &tokens[next++];
     }
     void label(const char* text) {
-        if (const std::string* t = take()) {
+        item = text;
+        if (const std::string* t = take())
             if (*t != text) labels_in_place = false;
-            item = text;
-        }
     }
     bool integer(int& n) {
         const std::string* t = take();
@@ -189,6 +193,8 @@ public:
         char* b = const_cast<char*>(begin);
         setg(b, b, const_cast<char*>(end));
     }
+    // Bytes read so far.
+    std::size_t offset() const { return static_cast<std::size_t>(gptr() - eback()); }
 };
 
 // The next token at or after pos; false at the end of the text.
@@ -365,6 +371,40 @@ std::int64_t add_bytes(std::int64_t a, std::int64_t b) {
     return a + b;
 }
 
+// Why a shell block read up to stop does not end where the window's
+// settings begin at items_begin, or empty.
+std::string block_end_refusal(const std::string& text, std::size_t stop, std::size_t items_begin) {
+    std::string extra;
+    const std::size_t extra_begin = next_token(text, stop, extra) ? stop - extra.size() : text.size();
+    if (extra_begin < items_begin)
+        return "unexpected item \"" + printable_excerpt(extra, 40) + "\" after the block";
+    if (extra_begin > items_begin)
+        return "items are missing: the block reaches into the window's settings";
+    return std::string();
+}
+
+// Where a session whose window's settings are not at its end stops: its
+// shell block read forward, then the settings after it.  Empty when both
+// read.
+std::string where_reading_stops(const std::string& text, std::size_t block_begin,
+                                int session_version) {
+    text_range_buffer buffer(text.data() + block_begin, text.data() + text.size());
+    std::istream in(&buffer);
+    in.imbue(std::locale::classic());
+    std::string why;
+    if (!skip_shell_object_block(in, &why)) return "shell: " + why;
+
+    const std::size_t count = static_cast<std::size_t>(window_item_count(session_version));
+    std::vector<std::string> tokens;
+    std::size_t pos = block_begin + buffer.offset();
+    std::string token;
+    while (tokens.size() < count && next_token(text, pos, token)) tokens.push_back(token);
+    session_settings settings;
+    item_reader reader{tokens, 0, "intersection_test_vm", true, {}};
+    visit_window_items(reader, settings, session_version);
+    return reader.error;
+}
+
 }  // namespace
 
 std::int64_t session_table_bytes(const surface_layout (&surfaces)[3],
@@ -513,6 +553,15 @@ bool read_session_text(const char* path, std::string& text, bool& opened, std::s
 
 bool write_session_text(const char* path, const std::string& text, bool& opened,
                         std::string& error) {
+    // Six-digit printing can make a session longer than the values it came
+    // from; what the reader would refuse by its size is not written.
+    if (text.size() > max_session_file_bytes) {
+        opened = true;
+        error = "the session would take " + std::to_string(text.size()) +
+                " bytes, more than the " + std::to_string(max_session_file_bytes) +
+                " a session file may hold";
+        return false;
+    }
     replacing_file out(path);
     opened = out.stream() != nullptr;
     if (opened && std::fwrite(text.data(), 1, text.size(), out.stream()) != text.size())
@@ -531,7 +580,7 @@ bool parse_session_items(const std::string& text, session_record& record, std::s
     }
     int version = 0;
     if (!next_token(text, pos, token)) {
-        error = "the file ends before the session version";
+        error = "the file ends in the session version";
         return false;
     }
     if (!parse_int_c(token, version)) {
@@ -539,28 +588,28 @@ bool parse_session_items(const std::string& text, session_record& record, std::s
         return false;
     }
     if (!next_token(text, pos, token)) {
-        error = "the file ends before the shell";
+        error = "the file ends in the shell_object label";
         return false;
     }
     const std::size_t block_begin = pos;
 
     std::vector<std::string> tokens;
     std::size_t items_begin = 0;
-    if (!last_tokens(text, window_item_count(version), tokens, items_begin) ||
-        items_begin < block_begin) {
-        error = "the file ends before the window's settings";
-        return false;
-    }
     session_settings settings;
     item_reader reader{tokens, 0, "intersection_test_vm", true, {}};
-    visit_window_items(reader, settings, version);
-    if (reader.failed()) {
-        // Labels are not required to match, but they tell what went wrong.
-        if (reader.labels_in_place)
-            error = reader.error;
-        else if (text.find("intersection_test_vm") == std::string::npos)
-            error = "the file ends before the window's settings";
-        else
+    const bool at_the_end = last_tokens(text, window_item_count(version), tokens, items_begin) &&
+                            items_begin >= block_begin;
+    if (at_the_end) visit_window_items(reader, settings, version);
+    // Labels are not required to match, but they tell what went wrong.
+    if (at_the_end && reader.failed() && reader.labels_in_place) {
+        error = reader.error;
+        return false;
+    }
+    if (!at_the_end || reader.failed()) {
+        // The settings are not at the end: the file read forward tells where
+        // it stops.
+        error = where_reading_stops(text, block_begin, version);
+        if (error.empty())
             error = "the window's settings do not end the file: items are missing, added or "
                     "out of place";
         return false;
@@ -582,25 +631,26 @@ bool stage_shell_block(const std::string& text, const shell_object& current,
         auto staged = std::make_unique<shell_object>(1, 1, 1, 1);
         keep_unsaved_members(current, *staged);
 
+        // Read on to the end of the text, so that the file ending is told
+        // from items missing before the window's settings.
         text_range_buffer buffer(text.data() + record.shell_block_begin,
-                                 text.data() + record.shell_block_end);
+                                 text.data() + text.size());
         std::istream in(&buffer);
         in.imbue(std::locale::classic());
         const shell_block_check check =
             session_shell_check(window, current.fold2_stiffness_factor);
         std::string why;
-        if (!read_shell_object_block(in, *staged, &why, check)) {
+        // The block must end where the window's settings begin.
+        const shell_block_check ends_in_place = [&](const shell_block_view& b) {
+            const std::string misplaced =
+                block_end_refusal(text, record.shell_block_begin + buffer.offset(),
+                                  record.shell_block_end);
+            return misplaced.empty() ? check(b) : misplaced;
+        };
+        if (!read_shell_object_block(in, *staged, &why, ends_in_place)) {
             error = "shell: " + why;
             return false;
         }
-        in >> std::ws;
-        if (in.peek() != std::char_traits<char>::eof()) {
-            std::string extra;
-            in >> extra;
-            error = "unexpected item \"" + extra + "\" after the shell";
-            return false;
-        }
-
         const int fields = static_cast<int>(staged->expression_field_surface->field_coefficients.cols());
         const int indices[6] = {staged->fold1_sf1_index, staged->fold1_sf2_index,
                                 staged->fold1_sf3_index, staged->fold2_sf1_index,
@@ -608,7 +658,7 @@ bool stage_shell_block(const std::string& text, const shell_object& current,
         for (int k = 0; k < 6; ++k) {
             if (indices[k] < -1 || indices[k] >= fields) {
                 std::ostringstream s;
-                s << "scalar-field index " << indices[k] << " of fold " << (k < 3 ? 1 : 2)
+                s << "shell: scalar-field index " << indices[k] << " of fold " << (k < 3 ? 1 : 2)
                   << " names none of the " << fields << " scalar fields in the file";
                 error = s.str();
                 return false;

@@ -69,7 +69,9 @@ constexpr std::size_t max_session_file_bytes = std::size_t(256) << 20;
 bool read_session_text(const char* path, std::string& text, bool& opened, std::string& error);
 
 // Replaces the file at path by text through a temporary file: on any failure
-// the old file stays as it was.  opened tells whether writing could start.
+// the old file stays as it was.  A text longer than max_session_file_bytes is
+// refused before anything is touched.  opened is false only when the file
+// could not be opened for writing.
 bool write_session_text(const char* path, const std::string& text, bool& opened,
                         std::string& error);
 
@@ -83,7 +85,10 @@ struct session_record {
 };
 
 // First step: the version and the window's items, found from the end of the
-// text, which nothing may follow.  Builds nothing.
+// text, which nothing may follow.  Builds nothing.  When they are not there,
+// the file is read forward and error says in which block and at which item
+// it stops ("shell: midplane_surface: the file ends in xc value 12 of 289",
+// "window settings: the file ends in lineEdit_ISRES_vtol").
 bool parse_session_items(const std::string& text, session_record& record, std::string& error);
 
 // The window a session is opened into: the working degree that the shapes

@@ -117,9 +117,15 @@ public:
     // every write succeeded; otherwise an existing file is left intact, false
     // is returned and *error (if given) holds a short reason.  A surface the
     // reader would not read back as it is (a value that does not print as a
-    // finite float, a field name that is empty or holds a NUL, tab or line
-    // break) is refused so, the reason naming the coefficient or field.
+    // finite float, a field name that is empty, holds a NUL, tab or line
+    // break or, last, ends in a CR, a names line beyond the reader's length,
+    // a degree or field count beyond its caps) is refused so, the reason
+    // naming the coefficient, field or limit.
     bool write_shp3(const char* path, std::string* error = nullptr) const;
 };
+
+// The name a reader gives a column its file leaves unnamed: "x", "y", "z",
+// then "field_1", "field_2", ... for scalar-field columns 3, 4, ...
+std::string default_component_name(std::size_t index);
 
 #endif

@@ -261,8 +261,13 @@ bool read_shape(sh_surface& surface, const char* path, std::string* error)
                                         quoted_excerpt(names[i]) + ") holds a NUL byte");
     // n_components decides the columns; names are cut or padded to match.
     const std::size_t wanted = static_cast<std::size_t>(n_components);
-    if (names.size() > wanted) names.resize(wanted);
-    static const char* const coordinate_names[3] = {"x", "y", "z"};
+    if (names.size() > wanted) {
+        names.resize(wanted);
+        // The cut name now ends the line, and CRs ending the line go.
+        std::string& last = names.back();
+        while (!last.empty() && last.back() == '\r') last.pop_back();
+        if (last.empty()) names.pop_back();
+    }
     // The line feed stays at the end of the list, where a save writes it
     // back as a line end.
     const bool padded = names.size() < wanted;
@@ -272,11 +277,7 @@ bool read_shape(sh_surface& surface, const char* path, std::string* error)
         // A name that was the line feed alone makes way for a padded one.
         if (names.back().empty()) names.pop_back();
     }
-    while (names.size() < wanted) {
-        const std::size_t i = names.size();
-        names.push_back(i < 3 ? std::string(coordinate_names[i])
-                              : "field_" + std::to_string(i - 2));
-    }
+    while (names.size() < wanted) names.push_back(default_component_name(names.size()));
     if (line_feed) names.back().push_back('\n');
 
     const int L = surface.basis->L_max;
@@ -349,6 +350,12 @@ bool read_shape(sh_surface& surface, const char* path, std::string* error)
 
 }  // namespace
 
+std::string default_component_name(std::size_t index)
+{
+    static const char* const coordinate_names[3] = {"x", "y", "z"};
+    return index < 3 ? std::string(coordinate_names[index]) : "field_" + std::to_string(index - 2);
+}
+
 bool sh_surface::read_shp3(const char* path, std::string* error)
 {
     try {
@@ -376,6 +383,14 @@ std::string component_label(const std::vector<std::string>& names, Eigen::Index 
     return "scalar field " + quoted_excerpt(name);
 }
 
+// Before its line feed, if it has one.
+bool ends_in_carriage_return(const std::string& name)
+{
+    std::size_t end = name.size();
+    if (end > 0 && name[end - 1] == '\n') --end;
+    return end > 0 && name[end - 1] == '\r';
+}
+
 // Why the names line would not read back as these names in these columns,
 // or empty.  The reader splits at tabs, drops empty names and ends the line
 // at the first LF; the last name may end in one (it is read so).
@@ -394,10 +409,23 @@ std::string names_refusal(const std::vector<std::string>& names, Eigen::Index n_
             fault = "holds a tab";
         else if (line_feed != std::string::npos && (!last || line_feed + 1 != name.size()))
             fault = "holds a line break";
+        else if (last && ends_in_carriage_return(name))
+            fault = "ends in a carriage return";  // dropped with the line end
         if (fault)
             return "the name of scalar field " + std::to_string(j + 1) + " (" +
                    quoted_excerpt(name) + ") " + fault + ", which the names line cannot hold";
     }
+    // The line as written, its LF counted, is held to the reader's limit; a
+    // last name ending in LF ends it (the writer's own LF then makes an
+    // empty line).
+    std::size_t length = 5;  // "x\ty\tz"
+    for (Eigen::Index j = 0; j < n_fields; ++j)
+        length += 1 + names[static_cast<std::size_t>(3 + j)].size();
+    if (n_fields == 0 || names[static_cast<std::size_t>(2 + n_fields)].back() != '\n') ++length;
+    if (length > max_names_line_length)
+        return "the names line would be " + std::to_string(length) +
+               " characters long, more than the " + std::to_string(max_names_line_length) +
+               " a shape file's reader takes";
     return std::string();
 }
 
@@ -433,6 +461,13 @@ bool sh_surface::write_shp3(const char* path, std::string* error) const
 
     // Nothing is written that the reader would refuse or read otherwise; a
     // refusal found on the way leaves the target as it was.
+    if (L > max_sh_degree)
+        return fail_with(error, "the degree " + std::to_string(L) + " is more than the " +
+                                    std::to_string(max_sh_degree) + " a shape file's reader takes");
+    if (n_fields > max_scalar_fields)
+        return fail_with(error, std::to_string(n_fields) + " scalar fields are more than the " +
+                                    std::to_string(max_scalar_fields) +
+                                    " a shape file's reader takes");
     const std::string bad_name = names_refusal(component_names, n_fields);
     if (!bad_name.empty()) return fail_with(error, bad_name);
 

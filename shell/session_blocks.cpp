@@ -101,24 +101,49 @@ std::string non_finite_in(const MatrixXd& m, const std::string& what) {
 
 // ---- reading -------------------------------------------------------------------
 
+// An item as a message names it: prefix and name, then "<unit> k of n" when
+// counted ("the row count of xc", "xc value 12 of 289").  Its text is made
+// only for a message, so that reading values builds none.
+struct item_name {
+    const char* name;
+    const char* prefix = "";
+    const char* unit = "";
+    long long k = 0;
+    long long n = 0;
+
+    item_name(const char* item) : name(item) {}
+    item_name(const char* before, const char* item) : name(item), prefix(before) {}
+    item_name(const char* item, const char* unit_name, long long index, long long count)
+        : name(item), unit(unit_name), k(index), n(count) {}
+
+    std::string text() const {
+        std::string t = std::string(prefix) + name;
+        if (n > 0) t += std::string(" ") + unit + " " + std::to_string(k) + " of " + std::to_string(n);
+        return t;
+    }
+};
+
 struct block_reader {
     std::istream& is;
     std::string error;
+    // The blocks the reader is in, outermost first ("midplane_surface: basis"),
+    // which every message starts with.
+    std::string place;
 
     explicit block_reader(std::istream& in) : is(in) {}
 
     bool fail(const std::string& why) {
-        if (error.empty()) error = why;
+        if (error.empty()) error = place.empty() ? why : place + ": " + why;
         return false;
     }
 
     // The whole run of non-blank bytes, read no further than limit bytes.
-    bool token(std::string& t, const char* what, std::size_t limit = max_item_length) {
+    bool token(std::string& t, const item_name& what, std::size_t limit = max_item_length) {
         t.clear();
         std::streambuf* buffer = is.rdbuf();
         if (!is.good() || !buffer) {
             is.setstate(std::ios::failbit);
-            return fail(std::string("missing ") + what);
+            return fail("the file ends in " + what.text());
         }
         using traits = std::char_traits<char>;
         traits::int_type c = buffer->sgetc();
@@ -126,17 +151,16 @@ struct block_reader {
              !traits::eq_int_type(c, traits::eof()) && is_blank(traits::to_char_type(c)); ++run) {
             if (run == max_blank_run)
                 return fail(std::string("more than ") + std::to_string(max_blank_run) +
-                            " blank characters before " + what);
+                            " blank characters before " + what.text());
             c = buffer->snextc();
         }
         if (traits::eq_int_type(c, traits::eof())) {
             is.setstate(std::ios::eofbit | std::ios::failbit);
-            return fail(std::string("missing ") + what);
+            return fail("the file ends in " + what.text());
         }
         while (!traits::eq_int_type(c, traits::eof()) && !is_blank(traits::to_char_type(c))) {
             if (t.size() == limit)
-                return fail(std::string(what) + " longer than " + std::to_string(limit) +
-                            " characters");
+                return fail(what.text() + " longer than " + std::to_string(limit) + " characters");
             t.push_back(traits::to_char_type(c));
             c = buffer->snextc();
         }
@@ -144,17 +168,17 @@ struct block_reader {
         return true;
     }
 
-    bool label(const char* what) {
+    bool label(const item_name& what) {
         std::string skipped;
         return token(skipped, what);
     }
 
-    bool not_a(const char* kind, const char* what, const std::string& t) {
-        return fail(std::string("not ") + kind + " for " + what + ": \"" + printable_excerpt(t, 40) +
-                    "\"");
+    bool not_a(const char* kind, const item_name& what, const std::string& t) {
+        return fail(std::string("not ") + kind + " for " + what.text() + ": \"" +
+                    printable_excerpt(t, 40) + "\"");
     }
 
-    bool integer(long long& v, const char* what) {
+    bool integer(long long& v, const item_name& what) {
         std::string t;
         if (!token(t, what)) return false;
         std::int64_t x = 0;
@@ -163,17 +187,17 @@ struct block_reader {
         return true;
     }
 
-    bool int32(int& v, const char* what) {
+    bool int32(int& v, const item_name& what) {
         long long x = 0;
         if (!integer(x, what)) return false;
-        if (x < INT_MIN || x > INT_MAX) return fail(std::string("out of range: ") + what);
+        if (x < INT_MIN || x > INT_MAX) return fail("out of range: " + what.text());
         v = static_cast<int>(x);
         return true;
     }
 
     // Accepts what the writer produces for every double, "inf" and "nan"
     // included, with '.' as the decimal point whatever the process locale.
-    bool real(double& v, const char* what) {
+    bool real(double& v, const item_name& what) {
         std::string t;
         if (!token(t, what)) return false;
         if (!parse_double_c(t, v)) return not_a("a number", what, t);
@@ -183,7 +207,8 @@ struct block_reader {
     bool dimensions(int& rows, int& cols, const char* what) {
         rows = 0;
         cols = 0;
-        if (!int32(rows, what) || !int32(cols, what)) return false;
+        if (!int32(rows, {"the row count of ", what}) || !int32(cols, {"the column count of ", what}))
+            return false;
         if (rows < 0 || cols < 0) return fail(std::string("negative size of ") + what);
         return true;
     }
@@ -196,7 +221,7 @@ struct block_reader {
         read.reserve(static_cast<std::size_t>(std::min<long long>(count, 1 << 16)));
         for (long long k = 0; k < count; ++k) {
             double v = 0;
-            if (!real(v, what)) return false;
+            if (!real(v, {what, "value", k + 1, count})) return false;
             read.push_back(v);
         }
         m.resize(rows, cols);
@@ -205,6 +230,21 @@ struct block_reader {
                 m(r, c) = read[static_cast<std::size_t>(r) * cols + c];
         return true;
     }
+};
+
+// The reader is in the named block while this lives.
+class block_place {
+public:
+    block_place(block_reader& in, const char* name) : in_(in), outer_(in.place) {
+        in.place = outer_.empty() ? std::string(name) : outer_ + ": " + name;
+    }
+    ~block_place() { in_.place = outer_; }
+    block_place(const block_place&) = delete;
+    block_place& operator=(const block_place&) = delete;
+
+private:
+    block_reader& in_;
+    std::string outer_;
 };
 
 std::string describe(const char* what, long long got, long long expected) {
@@ -238,16 +278,18 @@ struct surface_block {
 
 // Degree and grid within the caps, before anything is built from them.
 bool parse_basis(block_reader& in, basis_block& b) {
-    if (!in.int32(b.gdim, "gdim") || !in.int32(b.L_max, "basis L_max")) return false;
+    const block_place place(in, "basis");
+    if (!in.int32(b.gdim, "gdim") || !in.int32(b.L_max, "L_max")) return false;
     const std::string refusal = basis_resolution_refusal(b.L_max, b.gdim);
-    if (!refusal.empty()) return in.fail("basis: " + refusal);
+    if (!refusal.empty()) return in.fail(refusal);
     return true;
 }
 
 bool parse_mesh(block_reader& in, mesh_block& m) {
-    if (!in.int32(m.mesh_id, "mesh id") || !in.int32(m.L_max, "mesh L_max")) return false;
+    const block_place place(in, "mesh");
+    if (!in.int32(m.mesh_id, "the mesh id") || !in.int32(m.L_max, "L_max")) return false;
     const std::string refusal = mesh_resolution_refusal(m.L_max, m.mesh_id);
-    if (!refusal.empty()) return in.fail("mesh: " + refusal);
+    if (!refusal.empty()) return in.fail(refusal);
     return true;
 }
 
@@ -259,28 +301,30 @@ bool parse_coefficients(block_reader& in, MatrixXd& m, std::int64_t n, const cha
     return in.values(m, rows, cols, what);
 }
 
-bool parse_surface(block_reader& in, surface_block& s) {
+// name: the block's place in messages.
+bool parse_surface(block_reader& in, surface_block& s, const char* name) {
+    const block_place place(in, name);
     if (!parse_basis(in, s.basis)) return false;
     if (!parse_mesh(in, s.mesh)) return false;
     if (s.mesh.L_max != s.basis.L_max)
         return in.fail(describe("mesh degree", s.mesh.L_max, s.basis.L_max));
     const std::string refusal =
         surface_resolution_refusal(s.basis.L_max, s.basis.gdim, s.mesh.mesh_id);
-    if (!refusal.empty()) return in.fail("surface: " + refusal);
+    if (!refusal.empty()) return in.fail(refusal);
     const std::int64_t n = sh_coefficient_count(s.basis.L_max);
     if (!parse_coefficients(in, s.xc, n, "xc") || !parse_coefficients(in, s.yc, n, "yc") ||
         !parse_coefficients(in, s.zc, n, "zc"))
         return false;
 
     int rows = 0, cols = 0;
-    if (!in.dimensions(rows, cols, "scalar-field coefficients")) return false;
+    if (!in.dimensions(rows, cols, "the scalar-field coefficients")) return false;
     if (rows == 0 && cols == 0) {
         s.field_coefficients.resize(0, 0);
     } else {
         if (rows != n) return in.fail(describe("rows of the scalar-field coefficients", rows, n));
         if (cols > max_scalar_fields)
             return in.fail(outside("scalar-field column count", cols, 0, max_scalar_fields));
-        if (!in.values(s.field_coefficients, rows, cols, "scalar-field coefficients"))
+        if (!in.values(s.field_coefficients, rows, cols, "scalar-field"))
             return false;
         if (cols == 0) s.field_coefficients.resize(0, 0);
     }
@@ -290,12 +334,19 @@ bool parse_surface(block_reader& in, surface_block& s) {
     // without a column are labels only.  x, y and z always lead, as the
     // scalar-field boxes take the fourth name on for the fields.
     long long count = 0;
-    if (!in.integer(count, "component name count")) return false;
+    if (!in.integer(count, "the component name count")) return false;
     if (count < 3 || count > max_component_names)
         return in.fail(outside("component name count", count, 3, max_component_names));
     s.component_names.resize(static_cast<std::size_t>(count));
-    for (std::string& name : s.component_names)
-        if (!in.token(name, "component name", max_name_length)) return false;
+    for (std::size_t k = 0; k < s.component_names.size(); ++k)
+        if (!in.token(s.component_names[k], {"component", "name", static_cast<long long>(k + 1), count},
+                      max_name_length))
+            return false;
+    // Columns the file leaves unnamed are named as a shape file's are, so
+    // that a shape save writes them too.
+    const std::size_t columns = 3 + static_cast<std::size_t>(s.field_coefficients.cols());
+    while (s.component_names.size() < columns)
+        s.component_names.push_back(default_component_name(s.component_names.size()));
     return true;
 }
 
@@ -376,25 +427,40 @@ struct shell_block {
     MatrixXd thickness;
 };
 
+// How a message names double k of fold 1 (with the material) or of fold 2.
+const char* shell_double_name(bool fold2, int k);
+
 bool parse_shell(block_reader& in, shell_block& b) {
-    if (!in.label("version label") || !in.int32(b.version, "shell version")) return false;
-    if (!in.label("midplane_surface label") || !parse_surface(in, b.midplane)) return false;
-    if (!in.label("undeformed_surface label") || !parse_surface(in, b.undeformed)) return false;
-    if (!in.label("expression_field_surface label") || !parse_surface(in, b.expression))
-        return false;
-    for (double& v : b.fold1_values)
-        if (!in.real(v, "material or fold 1 parameter")) return false;
-    for (int& v : b.fold1_ints)
-        if (!in.int32(v, "expression degree or fold 1 index")) return false;
+    if (!in.label("the version label") || !in.int32(b.version, "the shell version")) return false;
+    const char* const surface_names[3] = {"midplane_surface", "undeformed_surface",
+                                          "expression_field_surface"};
+    const char* const surface_labels[3] = {"the midplane_surface label",
+                                           "the undeformed_surface label",
+                                           "the expression_field_surface label"};
+    surface_block* const surfaces[3] = {&b.midplane, &b.undeformed, &b.expression};
+    for (int k = 0; k < 3; ++k)
+        if (!in.label(surface_labels[k]) ||
+            !parse_surface(in, *surfaces[k], surface_names[k]))
+            return false;
+    for (int k = 0; k < 19; ++k)
+        if (!in.real(b.fold1_values[k], shell_double_name(false, k))) return false;
+    const char* const fold1_int_names[4] = {"expression_lmax", "the first field index of fold 1",
+                                            "the second field index of fold 1",
+                                            "the third field index of fold 1"};
+    for (int k = 0; k < 4; ++k)
+        if (!in.int32(b.fold1_ints[k], fold1_int_names[k])) return false;
     if (b.version > legacy_version_limit) {
-        for (double& v : b.fold2_values)
-            if (!in.real(v, "fold 2 parameter")) return false;
-        for (int& v : b.fold2_ints)
-            if (!in.int32(v, "fold 2 index")) return false;
+        for (int k = 0; k < 12; ++k)
+            if (!in.real(b.fold2_values[k], shell_double_name(true, k))) return false;
+        const char* const fold2_int_names[3] = {"the first field index of fold 2",
+                                                "the second field index of fold 2",
+                                                "the third field index of fold 2"};
+        for (int k = 0; k < 3; ++k)
+            if (!in.int32(b.fold2_ints[k], fold2_int_names[k])) return false;
     }
-    if (!in.label("Thickness_field_ label")) return false;
+    if (!in.label("the Thickness_field_ label")) return false;
     int rows = 0, cols = 0;
-    if (!in.dimensions(rows, cols, "thickness field")) return false;
+    if (!in.dimensions(rows, cols, "the thickness field")) return false;
     const std::int64_t n = sh_coefficient_count(b.midplane.basis.L_max);
     if (rows != n) return in.fail(describe("rows of the thickness field", rows, n));
     if (cols != 1) return in.fail(describe("columns of the thickness field", cols, 1));
@@ -475,6 +541,10 @@ const shell_double fold2_doubles[12] = {
     {&shell_object::fold2_sf1_exponent, "the first exponent of fold 2"},
     {&shell_object::fold2_sf2_exponent, "the second exponent of fold 2"},
     {&shell_object::fold2_sf3_exponent, "the third exponent of fold 2"}};
+
+const char* shell_double_name(bool fold2, int k) {
+    return (fold2 ? fold2_doubles : fold1_doubles)[k].label;
+}
 
 // The parameters and the thickness field; nothing here allocates.
 void install_shell_values(shell_block& b, shell_object& shell) {
@@ -598,7 +668,7 @@ std::istream& read_sh_surface_block(std::istream& is, sh_surface& surface, std::
     bool installed = false;
     try {
         surface_block s;
-        if (parse_surface(in, s)) {
+        if (parse_surface(in, s, "surface")) {
             built_surface built = build_surface(s, surface);
             install_surface(s, built, surface);
             installed = true;
@@ -840,4 +910,14 @@ std::istream& read_shell_object_block(std::istream& is, shell_object& shell, std
     return is;
 }
 
-
+std::istream& skip_shell_object_block(std::istream& is, std::string* error) {
+    block_reader in(is);
+    try {
+        auto b = std::make_unique<shell_block>();
+        parse_shell(in, *b);
+    } catch (const std::bad_alloc&) {
+        in.fail(out_of_memory);
+    }
+    if (!in.error.empty()) report_failure(is, in, error);
+    return is;
+}

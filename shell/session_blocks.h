@@ -8,7 +8,9 @@
 // Every reader checks the whole block before it changes anything.  A bad
 // block (unreadable item, sizes that do not match the degree, an index out of
 // range, ...) leaves the target exactly as it was, sets the stream's failbit
-// and, when error is given, puts the reason there.
+// and, when error is given, puts the reason there.  A reason starts with the
+// block the reader stopped in ("midplane_surface: basis: ...") and names the
+// item ("the file ends in xc value 12 of 289").
 
 #include <functional>
 #include <istream>
@@ -64,6 +66,11 @@ std::ostream& write_shell_object_block(std::ostream& os, const shell_object& she
 std::istream& read_shell_object_block(std::istream& is, shell_object& shell,
                                       std::string* error = nullptr,
                                       const shell_block_check& check = {});
+
+// Reads the block as read_shell_object_block does and builds nothing: the
+// stream then stands just after the block, or it fails and error says where
+// the block stops.
+std::istream& skip_shell_object_block(std::istream& is, std::string* error = nullptr);
 
 std::ostream& write_sh_surface_block(std::ostream& os, const sh_surface& surface);
 // Rebuilds the surface's basis and mesh in place and recomputes its geometry.

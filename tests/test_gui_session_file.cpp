@@ -385,11 +385,46 @@ TEST_F(SessionFile, RefusalNamesTheItemAndTheValue) {
     w.open_session(dir.file("bad.pcs"));
     ASSERT_EQ(messages.said.size(), 1u);
     EXPECT_EQ(messages.said[0],
-              "Failed to read file: shell: expression_field_surface scalar-field coefficients row "
-              "288, column 1 is inf, not a finite number | Press OK to continue.");
+              "Failed to read file " + dir.file("bad.pcs") +
+                  ": shell: expression_field_surface scalar-field coefficients row 288, column 1 "
+                  "is inf, not a finite number | Press OK to continue.");
     EXPECT_NE(report_of(w).find("The session was not read: shell: expression_field_surface"),
               std::string::npos);
     EXPECT_EQ(session_of(w, dir), good);
+}
+
+// A cut file is named in the message with the block and item it ends in.
+TEST_F(SessionFile, CutFileIsNamedWithWhereItEnds) {
+    work_on(w, dir);
+    const std::string good = session_of(w, dir);
+    // Degree 22 (529 coefficients) on grid 30 and mesh 2 for the shapes.
+    const std::string first_values =
+        "midplane_surface>>>>>>>>>>>>>>>>>>>\n30\n22\n\n2\n22\n\n529\n1\n";
+    const std::size_t xc = good.find(first_values);
+    ASSERT_NE(xc, std::string::npos);
+    std::size_t twelfth = xc + first_values.size();
+    for (int k = 0; k < 11; ++k) twelfth = good.find('\n', twelfth) + 1;
+    const struct {
+        std::string text;
+        std::string says;
+    } cuts[] = {
+        {good.substr(0, twelfth), "shell: midplane_surface: the file ends in xc value 12 of 529"},
+        {good.substr(0, good.rfind("geneB")),
+         "shell: expression_field_surface: the file ends in component name 5 of 5"},
+        {good.substr(0, good.rfind('\n', good.size() - 2) + 1),
+         "window settings: the file ends in lineEdit_ISRES_vtol"},
+    };
+    const std::string path = dir.file("cut.pcs");
+    for (const auto& c : cuts) {
+        SCOPED_TRACE(c.says);
+        write_file(path, c.text);
+        messages.said.clear();
+        w.open_session(path);
+        ASSERT_EQ(messages.said.size(), 1u);
+        EXPECT_EQ(messages.said[0],
+                  "Failed to read file " + path + ": " + c.says + " | Press OK to continue.");
+        EXPECT_EQ(session_of(w, dir), good);
+    }
 }
 
 // Three surfaces of degree 65 on the finest mesh: each within the surface

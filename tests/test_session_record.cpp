@@ -23,6 +23,7 @@
 #include "app/session_record.h"
 #include "geometry/platform_io.h"
 #include "geometry/resolution_limits.h"
+#include "geometry/sh_surface.h"
 #include "shell/session_blocks.h"
 #include "test_session_support.h"
 #include "test_shell_support.h"
@@ -361,6 +362,153 @@ TEST(SessionRecord, MalformedFilesChangeNothing) {
     session_record record;
     std::string error;
     EXPECT_TRUE(read_record(good, *current, record, error)) << error;
+}
+
+// The expression-field surface of a session, as read, saved as a shape file
+// and read back; false when the save is refused (the reason in error).
+bool shape_saved_from(const std::string& session, const std::string& path, sh_surface& back,
+                      std::string& error) {
+    auto current = make_shell(2, 8, 1, 2);
+    session_record record;
+    if (!read_record(session, *current, record, error)) {
+        ADD_FAILURE() << "the session is refused: " << error;
+        return false;
+    }
+    if (!record.shell->expression_field_surface->write_shp3(path.c_str(), &error)) return false;
+    testing::internal::CaptureStdout();
+    const bool read = back.read_shp3(path.c_str(), &error);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(read) << error;
+    return read;
+}
+
+// A hand-made session may name fewer fields than it has columns: the
+// columns are named as a shape file's are, and a shape save keeps them all.
+TEST(SessionRecord, UnnamedFieldColumnsAreNamedAndKeptByAShapeSave) {
+    auto source = populated_shell();
+    const std::string good = session_text(2000, *source, changed_settings());
+    // The expression-field surface's names: the count, x, y, z, twist, eve.
+    const std::string no_eve = with_token(with_token(good, "twist", -4, "4"), "eve", 0, "");
+    struct naming {
+        const char* what;
+        std::string text;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"one field unnamed", no_eve, {"x", "y", "z", "twist", "field_2"}},
+        {"both fields unnamed", with_token(with_token(no_eve, "twist", -4, "3"), "twist", 0, ""),
+         {"x", "y", "z", "field_1", "field_2"}},
+    };
+    scratch_dir dir;
+    for (const naming& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto current = make_shell(2, 8, 1, 2);
+        session_record record;
+        std::string error;
+        ASSERT_TRUE(read_record(c.text, *current, record, error)) << error;
+        EXPECT_EQ(record.shell->expression_field_surface->component_names, c.names);
+
+        sh_surface back(2, 6, 1);
+        ASSERT_TRUE(shape_saved_from(c.text, dir.file("s.shp3"), back, error)) << error;
+        std::vector<std::string> as_read = c.names;
+        as_read.back() += "\n";  // the names line's own, as the shape reader keeps it
+        EXPECT_EQ(back.component_names, as_read);
+        ASSERT_EQ(back.field_coefficients.cols(), 2);
+        EXPECT_EQ(back.field_coefficients(2, 0), 1.0);
+        EXPECT_EQ(back.field_coefficients(4, 1), -0.25);
+    }
+}
+
+// Two names within the session's limit of a megabyte each make a names line
+// beyond the shape file's: the shape save refuses and leaves the file.
+TEST(SessionRecord, NamesThatASessionHoldsButAShapeFileCannot) {
+    auto source = populated_shell();
+    const std::string good = session_text(2000, *source, changed_settings());
+    const std::string long_names = with_token(with_token(good, "twist", 0, std::string(600000, 't')),
+                                              "eve", 0, std::string(600000, 'e'));
+    scratch_dir dir;
+    const std::string path = dir.file("s.shp3");
+    write_file(path, "old shape\n");
+    sh_surface back(2, 6, 1);
+    std::string error;
+    EXPECT_FALSE(shape_saved_from(long_names, path, back, error));
+    EXPECT_NE(error.find("the names line would be 1200008 characters long, more than the 1048576"),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(contents_of(path), "old shape\n");
+}
+
+// A file cut short, or with items missing or added, says in which block and
+// at which item reading stopped.
+TEST(SessionRecord, ARefusalSaysWhereReadingStopped) {
+    auto source = populated_shell();
+    const std::string good = session_text(2000, *source, changed_settings());
+    const auto spans = token_spans(good);
+    // The text up to the token `offset` places after the first token equal to anchor.
+    const auto cut_before = [&](const std::string& anchor, int offset) {
+        for (std::size_t k = 0; k < spans.size(); ++k)
+            if (good.compare(spans[k].first, spans[k].second - spans[k].first, anchor) == 0)
+                return good.substr(0, spans.at(k + static_cast<std::size_t>(offset)).first);
+        ADD_FAILURE() << "no token " << anchor;
+        return good;
+    };
+    const std::string midplane = "midplane_surface>>>>>>>>>>>>>>>>>>>";
+    const std::string undeformed = "undeformed_surface>>>>>>>>>>>>>>>>>>>";
+    const std::string thickness = "Thickness_field_>>>>>>>>>>>>>>>>>>>";
+    // Degree 3 (16 coefficients) for the shapes; degree 2 with two fields and
+    // the names x, y, z, twist, eve for the expression-field surface.
+    struct cut {
+        std::string text;
+        const char* says;
+    } cuts[] = {
+        {cut_before("version", 1), "the file ends in the session version"},
+        {cut_before("version", 2), "the file ends in the shell_object label"},
+        {cut_before("version", 3), "shell: the file ends in the version label"},
+        {cut_before(midplane, -1), "shell: the file ends in the shell version"},
+        {cut_before(midplane, 0), "shell: the file ends in the midplane_surface label"},
+        {cut_before(midplane, 1), "shell: midplane_surface: basis: the file ends in gdim"},
+        {cut_before(midplane, 2), "shell: midplane_surface: basis: the file ends in L_max"},
+        {cut_before(midplane, 3), "shell: midplane_surface: mesh: the file ends in the mesh id"},
+        {cut_before(midplane, 4), "shell: midplane_surface: mesh: the file ends in L_max"},
+        {cut_before(midplane, 5), "shell: midplane_surface: the file ends in the row count of xc"},
+        {cut_before(midplane, 6), "shell: midplane_surface: the file ends in the column count of xc"},
+        {cut_before(midplane, 18), "shell: midplane_surface: the file ends in xc value 12 of 16"},
+        {cut_before(midplane, 45), "shell: midplane_surface: the file ends in zc value 3 of 16"},
+        {cut_before(undeformed, 1), "shell: undeformed_surface: basis: the file ends in gdim"},
+        {cut_before("twist", -18),
+         "shell: expression_field_surface: the file ends in scalar-field value 5 of 18"},
+        {cut_before("twist", -4),
+         "shell: expression_field_surface: the file ends in the component name count"},
+        {cut_before("twist", 0),
+         "shell: expression_field_surface: the file ends in component name 4 of 5"},
+        {cut_before("eve", 1), "shell: the file ends in the Young's modulus"},
+        {cut_before("eve", 3), "shell: the file ends in the Poisson ratio"},
+        {cut_before("eve", 20), "shell: the file ends in expression_lmax"},
+        {cut_before("eve", 32), "shell: the file ends in the threshold of fold 2"},
+        {cut_before(thickness, 0), "shell: the file ends in the Thickness_field_ label"},
+        {cut_before(thickness, 1), "shell: the file ends in the row count of the thickness field"},
+        {cut_before(thickness, 5), "shell: the file ends in thickness field value 3 of 16"},
+        {cut_before("intersection_test_vm", 0),
+         "window settings: the file ends in intersection_test_vm"},
+        {cut_before("model_for_C_o", 0), "window settings: the file ends in model_for_C_o"},
+        {cut_before("use_mirror_symmetry", 2), "window settings: the file ends in the optimizer tab"},
+        {cut_before("use_mirror_symmetry", 18),
+         "window settings: the file ends in lineEdit_ISRES_vtol"},
+        // Items missing or added inside a complete file are told from its end.
+        {with_token(good, "intersection_test_vm", -1, ""),
+         "shell: not a number for thickness field value 16 of 16: \"intersection_test_vm\""},
+        {with_token(good, "intersection_test_vm", 0, "7 intersection_test_vm"),
+         "shell: unexpected item \"7\" after the block"},
+        {with_token(good, "intersection_test_inner", 1, ""),
+         "intersection_test_inner is \"intersection_test_outer\", not a whole number"},
+    };
+    auto current = make_shell(2, 8, 1, 2);
+    for (const cut& c : cuts) {
+        SCOPED_TRACE(c.says);
+        session_record record;
+        std::string error;
+        EXPECT_FALSE(read_record(c.text, *current, record, error));
+        EXPECT_EQ(error, c.says);
+    }
 }
 
 // Values the form's fields would refuse, and values that are not finite:
@@ -787,6 +935,31 @@ TEST(SessionFiles, WrittenFileReadsBack) {
     std::string read;
     ASSERT_TRUE(read_session_text(dir.file("a.pcs").c_str(), read, opened, error)) << error;
     EXPECT_EQ(read, text);
+}
+
+// The writer takes what the reader's size cap takes, and no byte more: a
+// longer text is refused with the reason before anything is touched.
+TEST(SessionFiles, TextBeyondTheReadersCapIsNotWritten) {
+    scratch_dir dir;
+    const std::string target = dir.file("old.pcs");
+    const std::string old = "version\n2000\nthe old session\n";
+    write_file(target, old);
+    std::string text(max_session_file_bytes + 1, '7');
+
+    bool opened = false;
+    std::string error;
+    EXPECT_FALSE(write_session_text(target.c_str(), text, opened, error));
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(error, "the session would take 268435457 bytes, more than the 268435456 a session "
+                     "file may hold");
+    EXPECT_EQ(contents_of(target), old);
+    EXPECT_EQ(std::system(("test $(ls -A " + dir.path + " | wc -l) -eq 1").c_str()), 0);
+
+    text.pop_back();
+    ASSERT_TRUE(write_session_text(target.c_str(), text, opened, error)) << error;
+    std::string read;
+    ASSERT_TRUE(read_session_text(target.c_str(), read, opened, error)) << error;
+    EXPECT_EQ(read.size(), max_session_file_bytes);
 }
 
 TEST(SessionFiles, WhatCannotBeOpenedOrIsNoFile) {

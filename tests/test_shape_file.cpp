@@ -443,6 +443,12 @@ TEST(shape_file_read, malformed_files_are_refused_or_read_as_ruled)
          true, "", {"x", "y", "z\n"}},
         {"more names than n_components", header + "n_components = 4\nx\ty\tz\tg\th\n" + four_rows(4),
          true, "", {"x", "y", "z", "g"}},
+        {"the cut leaves a CR ending the last name",
+         header + "n_components = 4\nx\ty\tz\tg\r\th\n" + four_rows(4), true, "",
+         {"x", "y", "z", "g"}},
+        {"the cut leaves a last name of CRs alone",
+         header + "n_components = 4\nx\ty\tz\t\r\r\th\n" + four_rows(4), true, "",
+         {"x", "y", "z", "field_1"}},
         {"names but n_components = 3", header + "n_components = 3\nx\ty\tz\tg\n" + four_rows(3),
          true, "", {"x", "y", "z"}},
         {"ignored count beyond int, then a blank line",
@@ -613,6 +619,49 @@ TEST(shape_file_round_trip, short_names_line_survives_save_and_read)
     EXPECT_TRUE(same_bits(second.zc, first.zc));
     EXPECT_TRUE(same_bits(second.field_coefficients, first.field_coefficients));
     EXPECT_EQ(second.field_coefficients(3, 1), 4.5);
+}
+
+// The names line at the reader's limit: a file that fills it with one name
+// fewer than its columns is read (a name is padded), and the save that would
+// go beyond it is refused; one that fills it with all its names is saved and
+// read back.
+TEST(shape_file_write, names_line_is_held_to_the_readers_limit)
+{
+    const std::size_t limit = std::size_t(1) << 20;
+    const std::string long_name(limit - 7, 'g');  // "x\ty\tz\t", the name, LF
+    scratch_dir dir;
+    struct limit_case {
+        int n_components;
+        const char* reason_part;  // empty: saved and read back
+    } cases[] = {
+        {5, "the names line would be 1048584 characters long, more than the 1048576"},
+        {4, ""},
+    };
+    for (const limit_case& c : cases) {
+        SCOPED_TRACE(c.n_components);
+        write_text(dir.file("full.shp3"), "n_shapes = 1\nL_max = 1\nn_components = " +
+                                              std::to_string(c.n_components) + "\nx\ty\tz\t" +
+                                              long_name + "\n" + four_rows(c.n_components));
+        write_text(dir.file("saved.shp3"), "old content\n");
+        sh_surface s(1, grid, surface_mesh);
+        std::string error;
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(s.read_shp3(dir.file("full.shp3").c_str(), &error)) << error;
+        const bool saved = s.write_shp3(dir.file("saved.shp3").c_str(), &error);
+        sh_surface again(1, grid, surface_mesh);
+        const bool read_back = saved && again.read_shp3(dir.file("saved.shp3").c_str(), &error);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(dir.files().size(), 2u);
+        if (*c.reason_part) {
+            EXPECT_FALSE(saved);
+            EXPECT_NE(error.find(c.reason_part), std::string::npos) << error;
+            EXPECT_EQ(read_text(dir.file("saved.shp3")), "old content\n");
+        } else {
+            ASSERT_TRUE(read_back) << error;
+            EXPECT_EQ(again.component_names, s.component_names);
+            EXPECT_EQ(again.field_coefficients, s.field_coefficients);
+        }
+    }
 }
 
 // ---- locale ----------------------------------------------------------------------------------
@@ -853,6 +902,33 @@ TEST(shape_file_write, what_the_reader_would_not_read_back_is_refused)
          "scalar field 2"},
         {"line feed ending a name that is not the last",
          [](sh_surface& s) { s.component_names[3] = "a\n"; }, "scalar field 1"},
+        // The reader drops CRs before the line end, and only there.
+        {"CR ending the last name", [](sh_surface& s) { s.component_names[4] = "b\r"; },
+         "the name of scalar field 2 (\"b?\") ends in a carriage return"},
+        {"CR before the last name's line feed",
+         [](sh_surface& s) { s.component_names[4] = "b\r\n"; }, "ends in a carriage return"},
+        {"CR ending a name that is not the last",
+         [](sh_surface& s) { s.component_names[3] = "a\r"; }, ""},
+        {"more fields than the reader takes",
+         [](sh_surface& s) {
+             s.field_coefficients.setZero(9, 1001);
+             s.component_names.resize(1004, "g");
+         },
+         "1001 scalar fields are more than the 1000 a shape file's reader takes"},
+        {"as many fields as the reader takes",
+         [](sh_surface& s) {
+             s.field_coefficients.setZero(9, 1000);
+             s.component_names.resize(1003, "g");
+         },
+         ""},
+        // The session's limit on one name is the shape file's on the line.
+        {"two names of 600,000 characters",
+         [](sh_surface& s) {
+             s.component_names[3] = std::string(600000, 'a');
+             s.component_names[4] = std::string(600000, 'b');
+         },
+         "the names line would be 1200008 characters long, more than the 1048576 a shape "
+         "file's reader takes"},
     };
     scratch_dir dir;
     const std::string path = dir.file("kept.shp3");

@@ -397,20 +397,22 @@ TEST(SessionBlock, ComponentNames) {
 
 // Any name count from x, y, z up to the cap reads: a shape save leaves the
 // working surface with no field columns and its 3 + f names, and a surface
-// may have fewer names than columns.  Names beyond the columns are labels.
+// may have fewer names than columns, which are then named as a shape file's
+// are.  Names beyond the columns are labels.
 TEST(SessionBlock, NameCountsNeedNotMatchTheColumns) {
     struct row {
         const char* what;
         int columns;
         std::vector<std::string> names;
+        std::vector<std::string> read;  // empty: the names
     };
     std::vector<std::string> at_cap = {"x", "y", "z"};
     for (int k = 0; k < max_scalar_fields; ++k) at_cap.push_back("f" + std::to_string(k));
     const row rows[] = {
-        {"after a shape save", 0, {"x", "y", "z", "geneA", "geneB"}},
-        {"more names than columns", 1, {"x", "y", "z", "geneA", "geneB"}},
-        {"fewer names than columns", 2, {"x", "y", "z", "geneA"}},
-        {"the cap", 0, at_cap},
+        {"after a shape save", 0, {"x", "y", "z", "geneA", "geneB"}, {}},
+        {"more names than columns", 1, {"x", "y", "z", "geneA", "geneB"}, {}},
+        {"fewer names than columns", 2, {"x", "y", "z", "geneA"}, {"x", "y", "z", "geneA", "field_2"}},
+        {"the cap", 0, at_cap, {}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -423,9 +425,11 @@ TEST(SessionBlock, NameCountsNeedNotMatchTheColumns) {
         std::istringstream in(text);
         std::string error;
         ASSERT_TRUE(read_shell_object_block(in, *target, &error)) << error;
-        EXPECT_EQ(target->midplane_surface->component_names, r.names);
+        EXPECT_EQ(target->midplane_surface->component_names, r.read.empty() ? r.names : r.read);
         EXPECT_EQ(target->midplane_surface->field_coefficients.cols(), r.columns);
-        EXPECT_EQ(shell_block_text(*target), text);
+        if (r.read.empty()) {
+            EXPECT_EQ(shell_block_text(*target), text);
+        }
     }
 }
 
@@ -775,10 +779,10 @@ TEST(SessionSubBlocks, HostileBlocksAreRefusedBeforeAnythingIsBuilt) {
          "the surface's tables would need"},
         {"NUL inside the grid", block_kind::basis, "9" + nul + "zz\n3\n", "not an integer"},
         {"NUL inside a coefficient", block_kind::surface, nul_coefficient,
-         "not a number for xc: \"0.5?abc\""},
+         "surface: not a number for xc value 1 of 4: \"0.5?abc\""},
         {"endless token", block_kind::mesh, std::string(1 << 20, '7'), "longer than"},
         {"endless blanks", block_kind::basis, "6" + std::string(1 << 17, ' ') + "3\n",
-         "blank characters before basis L_max"},
+         "basis: more than 65536 blank characters before L_max"},
     };
     for (const hostile_block& c : cases) {
         SCOPED_TRACE(c.what);
