@@ -641,26 +641,39 @@ TEST_F(SessionFile, ValueAtTheFieldsBoundOpensInAFreshWindow) {
     write_file(dir.file("start.pcs"), session_of(w, dir));
     Plicora fresh;
     fresh.show();
+    // Each bound of Poisson's ratio from inside, by 1e-7 relative and by the
+    // nearest double.
     const struct {
-        const char* typed;
+        QLineEdit* field;
         double value;
-    } entries[] = {{"0.4999999", 0.4999999}, {"-0.9999999", -0.9999999}};
+        double (shell_object::*get)() const;
+    } entries[] = {
+        {w.ui.lineEdit_poisson, 0.4999999, &shell_object::get_poisson_ratio},
+        {w.ui.lineEdit_poisson, std::nextafter(0.5, 0.0), &shell_object::get_poisson_ratio},
+        {w.ui.lineEdit_poisson, -0.9999999, &shell_object::get_poisson_ratio},
+        {w.ui.lineEdit_poisson, std::nextafter(-1.0, 0.0), &shell_object::get_poisson_ratio},
+    };
     for (const auto& e : entries) {
-        SCOPED_TRACE(e.typed);
-        w.ui.lineEdit_poisson->setText(e.typed);
-        w.on_lineEdit_poisson_editingFinished();
-        ASSERT_EQ(w.shell->get_poisson_ratio(), e.value);
+        const QString typed = QString::number(e.value, 'g', 17);
+        SCOPED_TRACE(typed.toStdString());
+        e.field->setText(typed);
+        emit e.field->editingFinished();
+        ASSERT_EQ((w.shell->*e.get)(), e.value);
         const std::string path = dir.file("edge.pcs");
         ASSERT_TRUE(w.save_session(path));
         const std::string saved = contents_of(path);
-        EXPECT_NE(saved.find(std::string("\n") + e.typed + "\n"), std::string::npos);
 
         fresh.open_session(path);
         EXPECT_TRUE(messages.said.empty());
         EXPECT_NE(report_of(fresh).rfind("Done!!"), std::string::npos);
-        EXPECT_EQ(fresh.shell->get_poisson_ratio(), e.value);
+        EXPECT_EQ((fresh.shell->*e.get)(), e.value);
         EXPECT_TRUE(session_of(fresh, dir) == saved);  // whole sessions are too long to print
     }
+    // The typed text itself, where it is the shortest exact form.
+    w.ui.lineEdit_poisson->setText("0.4999999");
+    emit w.ui.lineEdit_poisson->editingFinished();
+    ASSERT_TRUE(w.save_session(dir.file("edge.pcs")));
+    EXPECT_NE(contents_of(dir.file("edge.pcs")).find("\n0.4999999\n"), std::string::npos);
     w.open_session(dir.file("start.pcs"));
     EXPECT_TRUE(messages.said.empty());
 }
