@@ -37,6 +37,17 @@ std::string name_of(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The journal is read by a later save from anywhere: it names files from /.
+std::string absolute_path(const std::string& path)
+{
+    if (path.empty() || path[0] == '/') return path;
+    char* here = ::getcwd(nullptr, 0);
+    if (!here) return path;
+    const std::string whole = std::string(here) + "/" + path;
+    std::free(here);
+    return whole;
+}
+
 bool fail_with(std::string* error, const std::string& reason)
 {
     if (error) *error = reason;
@@ -197,11 +208,11 @@ bool obj_export_files::commit(const obj_scene_counts& expected, std::string* err
     // still what this export wrote.
     pair_journal journal;
     if (file_fingerprint(scratch_prefix_ + ".obj", journal.first_size, journal.first_hash)) {
-        journal.first_target = obj_out.target_path();
-        journal.first_kept = obj_out.kept_path();
+        journal.first_target = absolute_path(obj_out.target_path());
+        journal.first_kept = absolute_path(obj_out.kept_path());
         journal.first_rewritten = !obj_out.rewrite_reason().empty();
-        journal.second_target = mtl_out.target_path();
-        journal.second_temporary = mtl_out.temporary_path();
+        journal.second_target = absolute_path(mtl_out.target_path());
+        journal.second_temporary = absolute_path(mtl_out.temporary_path());
         write_pair_journal(scratch_dir_ + "/" + pair_journal_name, journal);
     }
 

@@ -403,6 +403,19 @@ bool rewrite_contents(int from, int to, bool seam)
     return fsync(to) == 0;
 }
 
+// Two saves writing into one file at once would leave a mix of both: each
+// holds the file locked meanwhile.  One that waits gives up after a minute.
+bool lock_for_rewrite(int fd, bool wait)
+{
+    for (int tries = wait ? 6000 : 1; tries > 0; --tries) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK && errno != EINTR) return false;
+        if (tries > 1) usleep(10000);
+    }
+    errno = EWOULDBLOCK;
+    return false;
+}
+
 off_t size_of(int fd)
 {
     struct stat info;
@@ -780,13 +793,21 @@ void remove_stale_kept(int dir_fd, const std::string& name)
             close(old_fd);
             return;
         }
-        const int target =
+        // Only a copy the save made (its one name, private to its owner) is
+        // written back: another user can link a file of ours to that name.
+        struct stat kept_info;
+        const bool own_copy = fstat(old_fd, &kept_info) == 0 && kept_info.st_nlink == 1 &&
+                              (kept_info.st_mode & 077) == 0;
+        const int target = !own_copy ? -1 :
             openat(dir_fd, prefix.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (target >= 0 && fstat(target, &info) == 0 && S_ISREG(info.st_mode) &&
-            !same_contents(target, new_fd) && !same_contents(target, old_fd) &&
-            (is_partial_rewrite(target, new_fd, old_fd) ||
-             is_partial_rewrite(target, old_fd, new_fd)) &&
-            !rewrite_contents(old_fd, target, false)) {
+        // A target that a save is writing into now is judged later.
+        if (target >= 0 &&
+            (!lock_for_rewrite(target, false) ||
+             (fstat(target, &info) == 0 && S_ISREG(info.st_mode) &&
+              !same_contents(target, new_fd) && !same_contents(target, old_fd) &&
+              (is_partial_rewrite(target, new_fd, old_fd) ||
+               is_partial_rewrite(target, old_fd, new_fd)) &&
+              !rewrite_contents(old_fd, target, false)))) {
             // Kept for the next try.
             close(target);
             close(new_fd);
@@ -1041,6 +1062,12 @@ bool replacing_file::rewrite_target()
         discard();
         return false;
     }
+    if (!lock_for_rewrite(to, true)) {
+        reason = "the file is being written by another save " + system_reason();
+        close(to);
+        discard();
+        return false;
+    }
     const bool keeping = !kept.empty();
     if (!keeping && !make_kept_copy(to)) {
         close(to);
@@ -1106,7 +1133,8 @@ bool replacing_file::put_back()
     bool ok;
     if (!why_rewrite.empty()) {
         const int to = open_regular(target, O_RDWR);
-        ok = to >= 0 && kept_descriptor >= 0 && rewrite_contents(kept_descriptor, to, false);
+        ok = to >= 0 && kept_descriptor >= 0 && lock_for_rewrite(to, true) &&
+             rewrite_contents(kept_descriptor, to, false);
         if (to >= 0) close(to);
     } else if (!kept.empty()) {
         ok = rename_back(kept, target);

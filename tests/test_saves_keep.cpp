@@ -405,10 +405,12 @@ TEST(saves_keep, an_interrupted_export_is_put_back_only_over_its_own_file)
         const char* label;
         bool earlier_pair, hard_link, colleagues;
         int rename_between;
+        bool relative = false;  // the export names its pair relative to its folder
     } settings[] = {
         {"over an earlier pair", true, false, false, 2},
         {"with no earlier pair", false, false, false, 2},
         {"over an obj with a second link", true, true, false, 1},
+        {"named by a relative path", true, false, false, 2, true},
         // Exported by root: the earlier obj is kept as a copy of root's, and
         // gets the colleague's owner, group, mode and attribute back.  Last,
         // as it is skipped where files cannot be given to others.
@@ -440,7 +442,8 @@ TEST(saves_keep, an_interrupted_export_is_put_back_only_over_its_own_file)
             }
             EXPECT_TRUE(hostile_files::killed_in_child([&] {
                 inject_io_fault(io_step::rename, g.rename_between, io_fault::kill);
-                export_pair(dir.file("t"), "new", nullptr);
+                if (g.relative && chdir(dir.path().c_str()) != 0) return;
+                export_pair(g.relative ? std::string("t") : dir.file("t"), "new", nullptr);
             }));
             ASSERT_EQ(read_text(obj), fake_obj("new"));
             u.apply(obj);
@@ -629,6 +632,107 @@ TEST(saves_keep, an_instance_in_another_pid_namespace_leaves_live_scratch_alone)
     EXPECT_EQ(failures, 0) << last_error;
     EXPECT_EQ(read_text(dir.file("shared.pcs")), "session 399\n");
     EXPECT_EQ(sorted_entries(dir.path()), (std::vector<std::string>{"shared.pcs", "theirs.pcs"}));
+}
+
+// Another user of a sticky shared folder plants a kept file and a new file
+// under the scratch names of a file of the saver's that they cannot write:
+// the kept one a hard link to a file of the saver's they may write, the new
+// one the saver's file with a line more, so that the file looks half
+// rewritten.  The saver's next save must not write over it.
+TEST(saves_keep, planted_scratch_names_never_write_over_a_file)
+{
+    if (!may_change_owners()) GTEST_SKIP() << "files cannot be given to other users here";
+    const actor colleague_in_lab = {false, colleague_uid, lab_gid, {lab_gid}};
+    struct planting {
+        const char* label;
+        actor sweeper;
+        uid_t linked_owner;
+        gid_t linked_group;
+        mode_t linked_mode;
+        bool linked_shorter;  // the linked file is shorter than the victim
+    } plantings[] = {
+        {"the saver's shared file, shorter", as_saver_in_lab, saver_uid, lab_gid, 0660, true},
+        {"the saver's shared file, as long", as_saver_in_lab, saver_uid, lab_gid, 0660, false},
+        {"a file of root's open to all", as_root, 0, 0, 0666, true},
+    };
+    const hostile_files::process_ids ids;
+    for (const planting& p : plantings) {
+        SCOPED_TRACE(p.label);
+        scratch_dir dir;
+        ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
+        const std::string victim = dir.file("thesis.tex"), shared = dir.file("lab.dat");
+        const std::string thesis = "chapter one\nchapter two\n";
+        const std::string lab = p.linked_shorter ? std::string("lab\n")
+                                                 : std::string(thesis.size() - 1, 'L') + "\n";
+        const uid_t victim_owner = p.sweeper.uid;
+        write_text(victim, thesis);
+        write_text(shared, lab);
+        ASSERT_TRUE(chown(victim.c_str(), victim_owner, p.sweeper.gid) == 0 &&
+                    chmod(victim.c_str(), 0644) == 0);
+        ASSERT_TRUE(chown(shared.c_str(), p.linked_owner, p.linked_group) == 0 &&
+                    chmod(shared.c_str(), p.linked_mode) == 0);
+        const std::string tail = ids.gone + "-1";
+        const outcome planted = run_as(colleague_in_lab, [&](std::string*) {
+            write_text(victim + scratch_new_mark + tail, thesis + "more\n");
+            return link(shared.c_str(), (victim + scratch_old_mark + tail).c_str()) == 0;
+        });
+        ASSERT_TRUE(planted.ran && planted.saved) << "the colleague could not plant the names";
+
+        const outcome o = run_as(p.sweeper, [&](std::string* error) {
+            return save_surface(dir.file("other.shp3"), "other", error);
+        });
+        ASSERT_TRUE(o.ran && o.saved) << o.error;
+        EXPECT_EQ(read_text(victim), thesis);
+        EXPECT_EQ(read_text(shared), lab);
+    }
+}
+
+// Two instances save at once into a file with a second hard link, which each
+// writes in place: the file ends holding one save whole, never a mix.
+TEST(saves_keep, two_saves_in_place_at_once_leave_one_whole)
+{
+    scratch_dir dir;
+    const std::string path = dir.file("t.pcs"), second = dir.file("second.pcs");
+    write_text(path, "session old\n");
+    ASSERT_EQ(link(path.c_str(), second.c_str()), 0);
+    const std::size_t size = 4u << 20;
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        std::fflush(nullptr);
+        pid_t children[2];
+        for (int i = 0; i < 2; ++i) {
+            children[i] = fork();
+            ASSERT_GE(children[i], 0);
+            if (children[i] == 0) {
+                close(go[1]);
+                char byte;
+                pollfd started = {go[0], POLLIN, 0};
+                if (poll(&started, 1, 10000) != 1 || ::read(go[0], &byte, 1) != 0) _exit(3);
+                bool opened = false;
+                std::string error;
+                const bool ok = write_session_text(
+                    path.c_str(), std::string(size - 1, i == 0 ? 'a' : 'b') + "\n", opened, error);
+                _exit(ok ? 0 : 1);
+            }
+        }
+        close(go[0]);
+        close(go[1]);  // both start now
+        int saved = 0;
+        for (const pid_t child : children) {
+            const int status = hostile_files::wait_for_child(child, std::chrono::seconds(60));
+            ASSERT_TRUE(status != -1 && WIFEXITED(status));
+            saved += WEXITSTATUS(status) == 0;
+        }
+        EXPECT_GE(saved, 1);
+        const std::string text = read_text(second);
+        EXPECT_TRUE(text == std::string(size - 1, 'a') + "\n" ||
+                    text == std::string(size - 1, 'b') + "\n")
+            << "a mix: " << std::count(text.begin(), text.end(), 'a') << " a, "
+            << std::count(text.begin(), text.end(), 'b') << " b";
+        EXPECT_EQ(sorted_entries(dir.path()), (std::vector<std::string>{"second.pcs", "t.pcs"}));
+    }
 }
 
 }  // namespace
