@@ -250,23 +250,35 @@ std::string directory_part(const std::string& path)
 
 // Writes beside the file a link points to, so the link survives the rename.
 // A link whose file does not exist yet is followed by its own text, read
-// against the folder of the link.
-std::string resolved_target(const char* path)
+// against the folder of the link.  As the system's protected links do, a
+// link in a folder open to all is followed only when it is the saver's or
+// the folder owner's: another user could point it anywhere.
+std::string resolved_target(const char* path, std::string& refusal)
 {
     std::string current = path;
+    bool followed = false;
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat link_info;
+        struct stat link_info, folder_info;
         if (lstat(current.c_str(), &link_info) != 0 || !S_ISLNK(link_info.st_mode)) break;
-        if (char* real = realpath(current.c_str(), nullptr)) {
-            std::string resolved(real);
-            std::free(real);
-            return resolved;
+        if (stat(directory_part(current).c_str(), &folder_info) == 0 &&
+            (folder_info.st_mode & S_ISVTX) && (folder_info.st_mode & S_IWOTH) &&
+            link_info.st_uid != geteuid() && link_info.st_uid != folder_info.st_uid) {
+            refusal = "the path is a link another user made in a folder open to all";
+            return current;
         }
         char text[PATH_MAX];
         const ssize_t length = readlink(current.c_str(), text, sizeof text - 1);
         if (length <= 0) break;
         const std::string to(text, static_cast<std::size_t>(length));
         current = to[0] == '/' ? to : directory_part(current) + "/" + to;
+        followed = true;
+    }
+    if (followed) {
+        if (char* real = realpath(current.c_str(), nullptr)) {
+            std::string resolved(real);
+            std::free(real);
+            return resolved;
+        }
     }
     return current;
 }
@@ -861,7 +873,8 @@ replacing_file::replacing_file(const char* target_path)
         reason = "no file name given";
         return;
     }
-    target = resolved_target(target_path);
+    target = resolved_target(target_path, reason);
+    if (!reason.empty()) return;
 
     struct stat target_info;
     const bool target_exists = stat(target.c_str(), &target_info) == 0;

@@ -735,4 +735,43 @@ TEST(saves_keep, two_saves_in_place_at_once_leave_one_whole)
     }
 }
 
+// In a folder open to all, another user's link at the target's name is not
+// followed by a save (root's above all): it could point at any file, made or
+// not yet made.  The link stays, and what it points at is not touched.
+TEST(saves_keep, a_link_another_user_made_in_a_folder_open_to_all_is_not_followed)
+{
+    if (!may_change_owners()) GTEST_SKIP() << "files cannot be given to other users here";
+    const actor colleague = {false, colleague_uid, lab_gid, {lab_gid}};
+    for (const saver& s : savers) {
+        for (const bool made : {true, false}) {
+            SCOPED_TRACE(std::string(s.label) + (made ? ": to a file of root's" : ": to no file"));
+            scratch_dir dir, own;
+            ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
+            for (const std::string& name : s.names)
+                if (made) write_text(own.file(name), "root's own\n");
+            const outcome planted = run_as(colleague, [&](std::string*) {
+                bool ok = true;
+                for (const std::string& name : s.names)
+                    ok = ok && symlink(own.file(name).c_str(), dir.file(name).c_str()) == 0;
+                return ok;
+            });
+            ASSERT_TRUE(planted.ran && planted.saved) << "the colleague could not plant the links";
+
+            const outcome o =
+                run_as(as_root, [&](std::string* error) { return s.save(dir.path(), "new", error); });
+            ASSERT_TRUE(o.ran);
+            EXPECT_FALSE(o.saved);
+            EXPECT_NE(o.error.find("a link another user made"), std::string::npos) << o.error;
+            std::vector<std::string> names = made ? s.names : std::vector<std::string>();
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(sorted_entries(own.path()), names);
+            for (const std::string& name : names) EXPECT_EQ(read_text(own.file(name)), "root's own\n");
+            for (const std::string& name : s.names) {
+                struct stat info;
+                EXPECT_TRUE(lstat(dir.file(name).c_str(), &info) == 0 && S_ISLNK(info.st_mode));
+            }
+        }
+    }
+}
+
 }  // namespace
