@@ -416,10 +416,11 @@ bool rewrite_contents(int from, int to, bool seam)
 }
 
 // Two saves writing into one file at once would leave a mix of both: each
-// holds the file locked meanwhile.  One that waits gives up after a minute.
+// holds the file locked meanwhile.  One that waits gives up after half a
+// minute.
 bool lock_for_rewrite(int fd, bool wait)
 {
-    for (int tries = wait ? 6000 : 1; tries > 0; --tries) {
+    for (int tries = wait ? 3000 : 1; tries > 0; --tries) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
         if (errno != EWOULDBLOCK && errno != EINTR) return false;
         if (tries > 1) usleep(10000);
@@ -805,18 +806,18 @@ void remove_stale_kept(int dir_fd, const std::string& name)
             close(old_fd);
             return;
         }
-        // Only a copy the save made (its one name, private to its owner) is
-        // written back: another user can link a file of ours to that name.
+        // Only a complete copy the save made (its one name, read-only to its
+        // owner alone) is written back: another user can link a file of ours
+        // to that name, and a kill can cut the copy.
         struct stat kept_info;
         const bool own_copy = fstat(old_fd, &kept_info) == 0 && kept_info.st_nlink == 1 &&
-                              (kept_info.st_mode & 077) == 0;
+                              (kept_info.st_mode & 07777) == 0400;
         const int target = !own_copy ? -1 :
             openat(dir_fd, prefix.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         // A target that a save is writing into now is judged later.
-        if (target >= 0 &&
+        if (target >= 0 && fstat(target, &info) == 0 && S_ISREG(info.st_mode) &&
             (!lock_for_rewrite(target, false) ||
-             (fstat(target, &info) == 0 && S_ISREG(info.st_mode) &&
-              !same_contents(target, new_fd) && !same_contents(target, old_fd) &&
+             (!same_contents(target, new_fd) && !same_contents(target, old_fd) &&
               (is_partial_rewrite(target, new_fd, old_fd) ||
                is_partial_rewrite(target, old_fd, new_fd)) &&
               !rewrite_contents(old_fd, target, false)))) {
@@ -1015,7 +1016,11 @@ bool replacing_file::make_kept_copy(int source)
         reason = "cannot keep the file's earlier contents beside it " + system_reason();
         return false;
     }
-    const bool ok = rewrite_contents(source, fd, false);
+    // Made read-only once complete: a sweep takes only such a copy for the
+    // file's earlier contents (one cut by a kill is not, and the file was
+    // not touched yet).
+    const bool ok = fchmod(fd, 0600) == 0 && rewrite_contents(source, fd, false) &&
+                    fchmod(fd, 0400) == 0 && fsync(fd) == 0;
     if (ok) {
         const int folder = open(directory_part(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder >= 0) {

@@ -774,4 +774,39 @@ TEST(saves_keep, a_link_another_user_made_in_a_folder_open_to_all_is_not_followe
     }
 }
 
+// A save killed while it copies a file it is to write in place leaves the
+// file untouched, a cut copy and the new contents: the next save into the
+// folder leaves the file as it is, also where the cut copy and the new
+// contents together look like the file half rewritten.
+TEST(saves_keep, a_copy_cut_by_a_kill_is_never_written_back)
+{
+    const std::string old_text = std::string(3 * 16384, 'o') + "\n";
+    struct cut_case {
+        const char* label;
+        std::string new_text;
+    } cases[] = {
+        {"new contents that change only the first piece",
+         "n" + old_text.substr(1)},
+        {"new contents that add to the old", old_text + "more\n"},
+    };
+    const hostile_files::process_ids ids;
+    for (const cut_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        scratch_dir dir;
+        const std::string path = dir.file("t.pcs"), second = dir.file("second.pcs");
+        write_text(path, old_text);
+        ASSERT_EQ(link(path.c_str(), second.c_str()), 0);
+        // What the killed save left: its scratch files as it made them.
+        const std::string tail = ids.gone + "-1";
+        write_text(path + scratch_new_mark + tail, c.new_text);
+        ASSERT_EQ(chmod((path + scratch_new_mark + tail).c_str(), 0600), 0);
+        write_text(path + scratch_old_mark + tail, old_text.substr(0, 16384));
+        ASSERT_EQ(chmod((path + scratch_old_mark + tail).c_str(), 0600), 0);
+
+        unrelated_save(dir);
+        EXPECT_TRUE(read_text(second) == old_text) << read_text(second).size() << " bytes";
+        EXPECT_EQ(sorted_entries(dir.path()), (std::vector<std::string>{"second.pcs", "t.pcs"}));
+    }
+}
+
 }  // namespace
