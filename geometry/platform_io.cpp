@@ -772,10 +772,12 @@ void remove_stale_export(int dir_fd, const std::string& name)
     undo_interrupted_pair(fd);
     std::vector<std::string> own = {pair_journal_name};
     std::vector<std::string> note;
-    if (read_note(fd, export_name_note, note) && note.size() == 1 && !note[0].empty() &&
-        note[0].find('/') == std::string::npos) {
-        own.push_back(note[0] + ".obj");
-        own.push_back(note[0] + ".mtl");
+    std::string noted;  // the name, which may hold line feeds itself
+    if (read_note(fd, export_name_note, note))
+        for (std::size_t i = 0; i < note.size(); ++i) noted += (i ? "\n" : "") + note[i];
+    if (!noted.empty() && noted.find('/') == std::string::npos) {
+        own.push_back(noted + ".obj");
+        own.push_back(noted + ".mtl");
     }
     own.push_back(export_name_note);
     for (const std::string& entry : own) {

@@ -458,6 +458,12 @@ TEST(obj_export_files, an_export_removes_only_leftovers_of_killed_exports)
     const std::string unnamed = ".korvel-export-" + gone + "-NoNam3";
     ASSERT_EQ(mkdir(dir.file(unnamed).c_str(), 0755), 0);
     write_text(dir.file(unnamed) + "/s.obj", "mine");
+    // An export of a name holding a line feed goes whole.
+    const std::string two_lines = ".korvel-export-" + gone + "-TwoLn1";
+    ASSERT_EQ(mkdir(dir.file(two_lines).c_str(), 0755), 0);
+    write_text(dir.file(two_lines) + "/s\nt.obj", "v 0 0 0\n");
+    write_text(dir.file(two_lines) + "/s\nt.mtl", "newmtl m\n");
+    write_text(dir.file(two_lines) + "/export-name", "s\nt\n");
 
     std::string error;
     ASSERT_TRUE(export_pair(dir.file("s"), scene_of(1, "a"), &error)) << error;
@@ -470,6 +476,7 @@ TEST(obj_export_files, an_export_removes_only_leftovers_of_killed_exports)
     EXPECT_NE(stat((dir.file(crowded) + "/s.obj").c_str(), &info), 0);
     EXPECT_NE(stat((dir.file(crowded) + "/export-name").c_str(), &info), 0);
     EXPECT_EQ(read_text(dir.file(unnamed) + "/s.obj"), "mine");
+    EXPECT_NE(stat(dir.file(two_lines).c_str(), &info), 0);
     rmdir((dir.file(crowded) + "/inner").c_str());
 }
 
