@@ -810,14 +810,16 @@ void remove_stale_kept(int dir_fd, const std::string& name)
         }
         // Only a complete copy the save made (its one name, read-only to its
         // owner alone) is written back: another user can link a file of ours
-        // to that name, and a kill can cut the copy.
-        struct stat kept_info;
+        // to that name, and a kill can cut the copy.  The new contents are the
+        // saver's or the target owner's: a third user's are planted.
+        struct stat kept_info, new_info;
         const bool own_copy = fstat(old_fd, &kept_info) == 0 && kept_info.st_nlink == 1 &&
-                              (kept_info.st_mode & 07777) == 0400;
+                              (kept_info.st_mode & 07777) == 0400 && fstat(new_fd, &new_info) == 0;
         const int target = !own_copy ? -1 :
             openat(dir_fd, prefix.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         // A target that a save is writing into now is judged later.
         if (target >= 0 && fstat(target, &info) == 0 && S_ISREG(info.st_mode) &&
+            (new_info.st_uid == geteuid() || new_info.st_uid == info.st_uid) &&
             (!lock_for_rewrite(target, false) ||
              (!same_contents(target, new_fd) && !same_contents(target, old_fd) &&
               (is_partial_rewrite(target, new_fd, old_fd) ||

@@ -638,7 +638,8 @@ TEST(saves_keep, an_instance_in_another_pid_namespace_leaves_live_scratch_alone)
 // under the scratch names of a file of the saver's that they cannot write:
 // the kept one a hard link to a file of the saver's they may write, the new
 // one the saver's file with a line more, so that the file looks half
-// rewritten.  The saver's next save must not write over it.
+// rewritten.  Or only the new one, beside earlier contents that a killed save
+// of the saver's kept there.  The saver's next save must not write over it.
 TEST(saves_keep, planted_scratch_names_never_write_over_a_file)
 {
     if (!may_change_owners()) GTEST_SKIP() << "files cannot be given to other users here";
@@ -650,10 +651,13 @@ TEST(saves_keep, planted_scratch_names_never_write_over_a_file)
         gid_t linked_group;
         mode_t linked_mode;
         bool linked_shorter;  // the linked file is shorter than the victim
+        bool kept_by_saver = false;  // the kept file is one a save left, not a link
     } plantings[] = {
         {"the saver's shared file, shorter", as_saver_in_lab, saver_uid, lab_gid, 0660, true},
         {"the saver's shared file, as long", as_saver_in_lab, saver_uid, lab_gid, 0660, false},
         {"a file of root's open to all", as_root, 0, 0, 0666, true},
+        {"beside the saver's kept copy", as_saver_in_lab, saver_uid, saver_gid, 0400, true, true},
+        {"beside root's kept copy", as_root, 0, 0, 0400, true, true},
     };
     const hostile_files::process_ids ids;
     for (const planting& p : plantings) {
@@ -672,9 +676,12 @@ TEST(saves_keep, planted_scratch_names_never_write_over_a_file)
         ASSERT_TRUE(chown(shared.c_str(), p.linked_owner, p.linked_group) == 0 &&
                     chmod(shared.c_str(), p.linked_mode) == 0);
         const std::string tail = ids.gone + "-1";
+        if (p.kept_by_saver)
+            ASSERT_EQ(rename(shared.c_str(), (victim + scratch_old_mark + tail).c_str()), 0);
         const outcome planted = run_as(colleague_in_lab, [&](std::string*) {
             write_text(victim + scratch_new_mark + tail, thesis + "more\n");
-            return link(shared.c_str(), (victim + scratch_old_mark + tail).c_str()) == 0;
+            return p.kept_by_saver ||
+                   link(shared.c_str(), (victim + scratch_old_mark + tail).c_str()) == 0;
         });
         ASSERT_TRUE(planted.ran && planted.saved) << "the colleague could not plant the names";
 
@@ -683,7 +690,9 @@ TEST(saves_keep, planted_scratch_names_never_write_over_a_file)
         });
         ASSERT_TRUE(o.ran && o.saved) << o.error;
         EXPECT_EQ(read_text(victim), thesis);
-        EXPECT_EQ(read_text(shared), lab);
+        if (!p.kept_by_saver) {
+            EXPECT_EQ(read_text(shared), lab);
+        }
     }
 }
 
