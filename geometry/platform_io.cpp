@@ -1085,7 +1085,7 @@ bool replacing_file::rewrite_target()
         return false;
     }
     if (!lock_for_rewrite(to, true)) {
-        reason = "the file is being written by another save " + system_reason();
+        reason = "the file cannot be locked against another save writing it " + system_reason();
         close(to);
         discard();
         return false;
