@@ -217,6 +217,9 @@ void Plicora::open_session(const std::string& path) {
     shell->update_active_region();
     apply_scalar_field_selection();
     draw_current_view();
+    // The curvature view writes no parameter field; one left showing the
+    // value from before the open would put it back into the shell.
+    refresh_parameter_fields();
 
     report("\nDone!!\n");
     progress.setValue(100);

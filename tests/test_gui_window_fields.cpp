@@ -100,6 +100,53 @@ TEST_F(WindowFields, ResolutionFieldsFollowAFitASaveAndASessionOpen)
     expect_fields_show_the_surfaces("a session open");
 }
 
+// The curvature view writes no parameter field, so a session opened there
+// must write them itself: a field left showing the value from before the
+// open would put that value back into the shell the moment it is left, and
+// the next save would store it.
+TEST_F(WindowFields, ParameterFieldsFollowASessionOpenInTheCurvatureView)
+{
+    struct row {
+        QLineEdit* field;
+        const char* saved;  // typed before the save
+        const char* other;  // typed after it, then replaced by the open
+    };
+    const row rows[] = {
+        {w.ui.lineEdit_young, "250", "100"},
+        {w.ui.lineEdit_poisson, "0.3", "0.45"},
+        {w.ui.lineEdit_D, "0.75", "0.5"},
+        {w.ui.lineEdit_stiff_fac_2, "4", "10"},
+        {w.ui.lineEdit_mp_cutoff, "0.25", "0.5"},
+    };
+    const auto type_all = [&](const char* row::*text) {
+        for (const row& r : rows) {
+            r.field->setText((r.*text));
+            emit r.field->editingFinished();
+        }
+    };
+    type_all(&row::saved);
+    const std::string session = dir.file("material.pcs");
+    ASSERT_TRUE(w.save_session(session));
+    // Once opened, the imported names have lost their line feed, which the
+    // first save writes as an empty line.
+    quietly([&] { w.open_session(session); });
+    ASSERT_TRUE(w.save_session(session));
+    const std::string saved = read_text(session);
+    type_all(&row::other);
+
+    w.on_pushButton_curvature_clicked();
+    quietly([&] { w.open_session(session); });
+    ASSERT_EQ(w.view_mode, 3);
+    for (const row& r : rows) EXPECT_EQ(r.field->text().toStdString(), r.saved);
+    for (const row& r : rows) emit r.field->editingFinished();  // each field left
+    const std::string again = dir.file("again.pcs");
+    ASSERT_TRUE(w.save_session(again));
+    EXPECT_TRUE(read_text(again) == saved);  // whole sessions are too long to print
+
+    w.view_mode = 1;
+    type_all(&row::other);
+}
+
 TEST_F(WindowFields, ValuesWrittenIntoNarrowFieldsShowTheirFirstDigits)
 {
     QLineEdit* poisson = w.ui.lineEdit_poisson;
