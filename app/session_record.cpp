@@ -105,9 +105,6 @@ bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// The shortest text that reads back as v ("nan" and "inf" included).
-std::string number_text(double v) { return round_trip_text(v); }
-
 // What a rule accepts, as a refusal names it; the rule for any number
 // refuses only infinities and NaN.
 std::string accepted_text(parameter_rule rule) {
@@ -168,7 +165,7 @@ struct item_reader {
     }
     void accepted(double v, const tab_setting& setting) {
         if (!parameter_accepted(setting.rule, v))
-            fail(item + " is " + number_text(v) + ", not " + accepted_text(setting.rule));
+            fail(item + " is " + round_trip_text(v) + ", not " + accepted_text(setting.rule));
     }
     void whole(double& v, const tab_setting& setting) {
         item = setting.line_edit;
@@ -305,7 +302,7 @@ std::string value_refusal(const std::string& item, const parameter_field* field,
     const parameter_rule rule = field ? field->rule : parameter_rule::any_number;
     if (parameter_accepted(rule, v)) return std::string();
     return item + (field ? std::string(" (") + field->name + ")" : std::string()) + " is " +
-           number_text(v) + ", not " + accepted_text(rule);
+           round_trip_text(v) + ", not " + accepted_text(rule);
 }
 
 std::string values_refusal(const shell_value* values, int count, const double* read) {
@@ -358,11 +355,11 @@ std::string shell_values_refusal(const shell_block_view& b, double kept_fold2_fa
         b.parameters[fold1_factor_item],
         b.fold2_parameters ? b.fold2_parameters[fold2_factor_item] : kept_fold2_factor};
     if (derived_moduli_finite(inputs)) return std::string();
-    return "the moduli derived from young_modulus " + number_text(inputs.young_modulus) +
-           ", poisson_ratio " + number_text(inputs.poisson_ratio) + ", thickness " +
-           number_text(inputs.thickness) + ", fold1_stiffness_factor " +
-           number_text(inputs.fold1_stiffness_factor) + " and fold2_stiffness_factor " +
-           number_text(inputs.fold2_stiffness_factor) + " would not be finite";
+    return "the moduli derived from young_modulus " + round_trip_text(inputs.young_modulus) +
+           ", poisson_ratio " + round_trip_text(inputs.poisson_ratio) + ", thickness " +
+           round_trip_text(inputs.thickness) + ", fold1_stiffness_factor " +
+           round_trip_text(inputs.fold1_stiffness_factor) + " and fold2_stiffness_factor " +
+           round_trip_text(inputs.fold2_stiffness_factor) + " would not be finite";
 }
 
 // Either term -1 makes the sum -1.
@@ -495,17 +492,12 @@ std::string settings_refusal(const session_settings& settings) {
         if (!std::isfinite(v))
             return std::string("the setting ") + setting.line_edit + " is not a finite number";
         if (setting.whole_number && !(v == std::trunc(v) && v >= INT_MIN && v <= INT_MAX))
-            return std::string(setting.line_edit) + " is " + number_text(v) + ", not a whole number";
+            return std::string(setting.line_edit) + " is " + round_trip_text(v) +
+                   ", not a whole number";
         // A whole number is written as it is, any other in six digits.
-        double back = v;
-        if (!setting.whole_number) {
-            std::ostringstream six;
-            six.imbue(std::locale::classic());
-            six << v;
-            parse_double_c(six.str(), back);
-        }
+        const double back = setting.whole_number ? v : six_digit_value(v);
         if (!parameter_accepted(setting.rule, back))
-            return std::string(setting.line_edit) + " is " + number_text(back) + ", not " +
+            return std::string(setting.line_edit) + " is " + round_trip_text(back) + ", not " +
                    accepted_text(setting.rule);
     }
     return std::string();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -94,6 +95,16 @@ std::string round_trip_text(double v)
         if (!std::isfinite(v) || (parse_double_c(s.str(), back) && back == v)) break;
     }
     return s.str();
+}
+
+double six_digit_value(double v)
+{
+    char text[32];
+    const std::to_chars_result printed =
+        std::to_chars(text, text + sizeof text, v, std::chars_format::general, 6);
+    double back = v;
+    parse_double_c(std::string(text, printed.ptr), back);
+    return back;
 }
 
 bool parse_int64_c(const std::string& text, std::int64_t& value)

@@ -49,6 +49,10 @@ bool parse_double_c(const std::string& text, double& value);
 // that parse_double_c reads back as v ("nan" and "inf" as they are).
 std::string round_trip_text(double v);
 
+// What parse_double_c reads back from v as a stream prints it by default:
+// six significant digits, as %g.
+double six_digit_value(double v);
+
 // Parses the whole of text as a decimal integer (optional sign).  False when
 // text is empty, holds anything else or does not fit.
 bool parse_int_c(const std::string& text, int& value);

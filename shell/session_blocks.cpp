@@ -803,25 +803,16 @@ void decide_digits(block_judge& judge, const std::vector<double>& exact,
     decide_digits(judge, exact, printed, values, middle, end);
 }
 
-digit_plan plan_digits(const shell_object& shell, const shell_block_check& check,
-                       const std::ios_base& format) {
+// The block is written with the stream's defaults (six digits).
+digit_plan plan_digits(const shell_object& shell, const shell_block_check& check) {
     digit_plan plan;
     const std::vector<double> exact = judged_doubles(shell);
     plan.exact.assign(exact.size(), 0);
     if (!check) return plan;
 
-    // What the reader gets back from each value printed as the stream prints it.
-    std::ostringstream six;
-    six.imbue(std::locale::classic());
-    six.flags(format.flags());
-    six.precision(format.precision());
+    // What the reader gets back from each value as six digits print it.
     std::vector<double> printed(exact.size());
-    for (std::size_t k = 0; k < exact.size(); ++k) {
-        six.str(std::string());
-        six << exact[k];
-        printed[k] = exact[k];
-        parse_double_c(six.str(), printed[k]);
-    }
+    std::transform(exact.begin(), exact.end(), printed.begin(), six_digit_value);
 
     block_judge judge(shell, check);
     plan.refusal = judge(exact);
@@ -837,14 +828,13 @@ digit_plan plan_digits(const shell_object& shell, const shell_block_check& check
 std::string shell_block_refusal(const shell_object& shell, const shell_block_check& check) {
     const std::string why = shell_structure_refusal(shell);
     if (!why.empty() || !check) return why;
-    const std::ostringstream stream_defaults;
-    return plan_digits(shell, check, stream_defaults).refusal;
+    return plan_digits(shell, check).refusal;
 }
 
 std::ostream& write_shell_object_block(std::ostream& os, const shell_object& shell,
                                        const shell_block_check& check) {
     const bool sound = shell_structure_refusal(shell).empty();
-    const digit_plan plan = sound ? plan_digits(shell, check, os) : digit_plan{};
+    const digit_plan plan = sound ? plan_digits(shell, check) : digit_plan{};
     if (!sound || !plan.refusal.empty()) {
         os.setstate(std::ios::failbit);
         return os;

@@ -676,8 +676,9 @@ TEST(saves_keep, planted_scratch_names_never_write_over_a_file)
         ASSERT_TRUE(chown(shared.c_str(), p.linked_owner, p.linked_group) == 0 &&
                     chmod(shared.c_str(), p.linked_mode) == 0);
         const std::string tail = ids.gone + "-1";
-        if (p.kept_by_saver)
+        if (p.kept_by_saver) {
             ASSERT_EQ(rename(shared.c_str(), (victim + scratch_old_mark + tail).c_str()), 0);
+        }
         const outcome planted = run_as(colleague_in_lab, [&](std::string*) {
             write_text(victim + scratch_new_mark + tail, thesis + "more\n");
             return p.kept_by_saver ||
